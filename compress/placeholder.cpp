@@ -1,1 +1,4 @@
-// placeholder
+// Registration, until the callables of this folder exist.
+#include "compress/compress.h"
+
+void register_compress() {}
