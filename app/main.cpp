@@ -1,1 +1,86 @@
-int main() { return 0; }
+// kvnative: the command-line front end that plays the application. It
+// registers the native functions, sets the runtime options given before the
+// verb, and runs the verb.
+#include <algorithm>
+#include <charconv>
+#include <iostream>
+#include <string_view>
+#include <vector>
+
+#include "app/cli.h"
+#include "compress/compress.h"
+#include "host/runtime.h"
+#include "objects/objects.h"
+#include "text/text.h"
+
+namespace {
+
+constexpr const char* usage =
+    "usage: kvnative [--xsafe] [--memory-limit BYTES] VERB [ARG...]\n"
+    "verbs:\n"
+    "  list                          every callable name, one a line\n"
+    "  call NAME [ARG...]            call NAME by name and print its result and arguments\n"
+    "  convert --table N [FILE]      convert a text a line at a time through KV_PREVOD\n"
+    "  score [FILE]                  the code-page score of a text (KV_FKOD)\n"
+    "  pack [--dict N] [--ascii] IN OUT   compress through PK_IMPLODE\n"
+    "  unpack IN OUT                 expand through PK_EXPLODE\n"
+    "options:\n"
+    "  --xsafe                       the runtime copies strings passed by value for each call\n"
+    "  --memory-limit BYTES          the runtime's memory for native functions' blocks\n"
+    "`kvnative VERB --help` tells more of each verb.\n";
+
+struct verb {
+    std::string_view name;
+    int (*run)(cli::words);
+};
+constexpr verb verbs[] = {
+    {"list", cli::list_verb},       {"call", cli::call_verb},   {"convert", cli::convert_verb},
+    {"score", cli::score_verb},     {"pack", cli::pack_verb},   {"unpack", cli::unpack_verb},
+};
+
+int run(std::vector<std::string_view> args) {
+    std::size_t i = 0;
+    for (; i < args.size() && args[i].substr(0, 2) == "--"; ++i) {
+        if (args[i] == "--help") {
+            std::cout << usage;
+            return 0;
+        } else if (args[i] == "--xsafe") {
+            host::set_xsafe(true);
+        } else if (args[i] == "--memory-limit" && i + 1 < args.size()) {
+            const std::string_view v = args[++i];
+            std::size_t bytes = 0;
+            const auto r = std::from_chars(v.data(), v.data() + v.size(), bytes);
+            if (r.ec != std::errc{} || r.ptr != v.data() + v.size() || bytes == 0)
+                throw cli::usage_error("--memory-limit takes a number of bytes above 0");
+            host::set_memory_limit(bytes);
+        } else {
+            throw cli::usage_error("unknown option '" + std::string(args[i]) + "'");
+        }
+    }
+    if (i == args.size()) throw cli::usage_error("no verb given (try --help)");
+    const auto* v = std::find_if(std::begin(verbs), std::end(verbs), [&](const verb& x) { return x.name == args[i]; });
+    if (v == std::end(verbs)) throw cli::usage_error("unknown verb '" + std::string(args[i]) + "' (try --help)");
+    const std::vector<std::string_view> rest(args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
+    return v->run(rest);
+}
+
+}  // namespace
+
+bool cli::wants_help(words args) {
+    return std::find(args.begin(), args.end(), std::string_view("--help")) != args.end();
+}
+
+int main(int argc, char** argv) {
+    register_text();
+    register_compress();
+    register_objects();
+    try {
+        return run(std::vector<std::string_view>(argv + 1, argv + argc));
+    } catch (const cli::usage_error& e) {
+        std::cerr << "kvnative: " << e.what() << '\n';
+        return 2;
+    } catch (const std::exception& e) {
+        std::cerr << "kvnative: " << e.what() << '\n';
+        return 1;
+    }
+}
