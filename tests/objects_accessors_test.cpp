@@ -52,8 +52,9 @@ std::string set(int n) { return "_V" + std::to_string(n); }
 std::vector<value_cell> sample_values() {
     value_cell list = host::array(2);
     host::set_element(list, 1, host::integer(1));
-    return {host::integer(-7),    host::number(2.5), host::date(2450000), host::logical(true), host::string("abc"),
-            host::string(""),     list,              host::block(),       host::nil()};
+    return {host::integer(-7), host::number(2.5), host::date(2450000), host::logical(true),
+            host::string("abc"), host::string(""),  list,                host::block(),
+            host::nil()};
 }
 
 std::vector<value_cell> elements_of(const value_cell& obj) {
