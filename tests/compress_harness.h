@@ -95,4 +95,20 @@ inline std::string explode(std::string stream) {
     return app.output();
 }
 
+// The first n bytes of a sequence in which no pair of adjacent bytes comes
+// twice (every pair of byte values once), so an encoder finds no match in
+// it and writes every byte as a literal: in binary mode 9 bits each.
+inline std::string no_repeated_pairs(std::size_t n) {
+    std::string s;
+    for (int a = 0; a < 256 && s.size() < n; ++a) {
+        s += static_cast<char>(a);
+        for (int b = a + 1; b < 256; ++b) {
+            s += static_cast<char>(a);
+            s += static_cast<char>(b);
+        }
+    }
+    s.resize(n);
+    return s;
+}
+
 }  // namespace compress_harness

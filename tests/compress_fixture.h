@@ -1,0 +1,27 @@
+// The fixture of the compress tests that run the library: the bridge
+// registered, the handlers cleared after each test and no memory block left.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "compress/compress.h"
+#include "tests/compress_harness.h"
+
+struct bridge_run : ::testing::Test {
+    void SetUp() override { register_compress(); }
+    void TearDown() override {
+        compress_harness::r_data = nullptr;
+        compress_harness::w_data = nullptr;
+        EXPECT_EQ(host::outstanding_blocks(), 0u);
+    }
+};
+
+// A file of the shared corpus, whole.
+inline std::string corpus_file(const std::string& name) {
+    std::ifstream in(std::string(KV_SHARED_DIR "/corpus/") + name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
