@@ -54,9 +54,11 @@ bool convert(unsigned char* s, std::size_t n, const byte_map& map) {
 
 }  // namespace
 
-// The working copy holds the text and a NUL after it. The walk ends at the
-// first NUL or 0xFF or at the length; only the low 8 bits of the table number
-// count, and a number outside 1 to 4 selects the empty table: no conversion.
+// The working copy holds the text and a NUL after it. Only the low 8 bits of
+// the table number count; a number outside 1 to 4 selects the empty table,
+// whose first byte is its NUL: nothing to convert. Tables 1 to 4 are walked in
+// their spread form up to the first NUL or 0xFF or the length. The result is
+// the working copy, or the text as passed after a no-counterpart byte.
 void kv_prevod() {
     const char* text = param_string(1);
     const auto number = static_cast<std::uint8_t>(param_int(2));
