@@ -1,15 +1,12 @@
 // The buffer exchange: PK_SETBUF's count rules, PK_GETBUF and PK_GETSIZE in
 // the read and write routines and outside them, driven by calling the
 // routines directly with buffers of the test's own.
-#include <gtest/gtest.h>
-
-#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "compress/bridge.h"
-#include "compress/compress.h"
-#include "tests/compress_harness.h"
+#include "tests/compress_fixture.h"
 
 namespace {
 
@@ -18,14 +15,7 @@ using compress_harness::call;
 using compress_harness::getbuf;
 using compress_harness::getsize;
 
-struct exchange : ::testing::Test {
-    void SetUp() override { register_compress(); }
-    void TearDown() override {
-        compress_harness::r_data = nullptr;
-        compress_harness::w_data = nullptr;
-        EXPECT_EQ(host::outstanding_blocks(), 0u);
-    }
-};
+using exchange = bridge_run;
 
 // n bytes running through every value, 0x00 and 0xFF included.
 std::string pattern(std::size_t n) {

@@ -1,5 +1,5 @@
-// The fixture of the compress tests that run the library: the bridge
-// registered, the handlers cleared after each test and no memory block left.
+// The fixture of the compress tests: the bridge registered, the handlers
+// cleared after each test and no memory block left; and the corpus files.
 #pragma once
 
 #include <gtest/gtest.h>
