@@ -1,3 +1,128 @@
-// Placeholder: the encoder is being written.
+// dcl_implode: checks the run's parameters, takes the input in blocks of
+// 4096 bytes, has each block parsed and writes its tokens as the implode bit
+// stream, handing the output out in pieces of 2048 bytes.
+#include <algorithm>
+#include <cstring>
+
 #include "dcl/dcl.h"
-std::uint16_t dcl_implode(dcl_read_fn, dcl_write_fn, std::uint8_t*, std::uint16_t*, std::uint16_t*) { return 0; }
+#include "dcl/implode_parse.h"
+#include "dcl/implode_tables.h"
+
+namespace {
+
+namespace tables = dcl_implode_tables;
+
+constexpr std::size_t block_size = 4096;
+constexpr std::size_t piece_size = 2048;
+// Work buffer: the previous block (the dictionary) and the current one, with
+// slack for the match finder's 8-byte reads, then the output piece.
+constexpr std::size_t window_size = 2 * block_size + 8;
+constexpr std::size_t piece_offset = window_size;
+static_assert(piece_offset + piece_size <= dcl_implode_work_size);
+
+// The run under way.
+struct run {
+    dcl_read_fn read;
+    dcl_write_fn write;
+    std::uint8_t* window;
+    std::uint8_t* piece;
+    std::size_t filled;  // complete bytes in the piece
+    std::uint64_t bits;  // pending bits, the oldest in bit 0
+    unsigned bit_count;
+    const tables::bit_run* literal;
+    const tables::bit_run* long_distance;
+};
+run state;
+
+void write_piece(std::size_t count) {
+    auto n = static_cast<std::uint16_t>(count);
+    state.write(state.piece, &n);
+    state.filled = 0;
+}
+
+// Moves the complete bytes of the bit buffer into the piece, writing the
+// piece each time its last byte is complete.
+void flush_bytes() {
+    for (; state.bit_count >= 8; state.bit_count -= 8, state.bits >>= 8) {
+        state.piece[state.filled++] = static_cast<std::uint8_t>(state.bits);
+        if (state.filled == piece_size) write_piece(piece_size);
+    }
+}
+
+void put(tables::bit_run r) {
+    state.bits |= std::uint64_t{r.bits} << state.bit_count;
+    state.bit_count += r.count;
+    if (state.bit_count >= 32) flush_bytes();
+}
+
+void put_tokens(const std::uint8_t* block, const dcl_implode_parse::token* t, std::size_t count) {
+    for (std::size_t k = 0; k < count; ++k) {
+        if (t[k].length == 1) {
+            put(state.literal[*block]);
+        } else {
+            put(tables::match_head[t[k].length]);
+            put(t[k].length == 2 ? tables::distance_k2[t[k].distance] : state.long_distance[t[k].distance]);
+        }
+        block += t[k].length;
+    }
+}
+
+// Fills the current block (after the bytes it holds) until it is full or a
+// delivery of 0 ends the input; gives false when the input has ended.
+bool fill_block(std::size_t& held) {
+    while (held < block_size) {
+        const auto wanted = static_cast<std::uint16_t>(block_size - held);
+        std::uint16_t count = wanted;
+        const std::uint16_t got = state.read(state.window + block_size + held, &count);
+        if (got == 0) return false;
+        held += std::min(got, wanted);
+    }
+    return true;
+}
+
+// The end code, the last partial byte with its unused bits zero, and the
+// last piece (possibly empty).
+void finish() {
+    put(tables::end_code);
+    flush_bytes();
+    if (state.bit_count > 0) state.piece[state.filled++] = static_cast<std::uint8_t>(state.bits);
+    write_piece(state.filled);
+}
+
+unsigned dictionary_bits(std::uint16_t dsize) {
+    return dsize == 1024 ? 4 : dsize == 2048 ? 5 : dsize == 4096 ? 6 : 0;
+}
+
+}  // namespace
+
+std::uint16_t dcl_implode(dcl_read_fn read, dcl_write_fn write, std::uint8_t* work, std::uint16_t* type,
+                          std::uint16_t* dsize) {
+    const unsigned dict_bits = dictionary_bits(*dsize);
+    if (dict_bits == 0) return 1;
+    const std::uint16_t mode = *type;
+    if (mode > 1) return 2;
+
+    state = run{read, write, work, work + piece_offset, 0, 0, 0,
+                mode ? tables::literal_ascii.data() : tables::literal_binary.data(),
+                dict_bits == 4   ? tables::distance_k4.data()
+                : dict_bits == 5 ? tables::distance_k5.data()
+                                 : tables::distance_k6.data()};
+    state.piece[state.filled++] = static_cast<std::uint8_t>(mode);
+    state.piece[state.filled++] = static_cast<std::uint8_t>(dict_bits);
+    dcl_implode_parse::start(dict_bits, mode == 1);
+
+    std::size_t history_start = block_size;  // no dictionary before the first block
+    for (;;) {
+        std::size_t held = 0;
+        const bool more = fill_block(held);
+        if (held > 0) {
+            const std::size_t count = dcl_implode_parse::parse(state.window, history_start, block_size, held);
+            put_tokens(state.window + block_size, dcl_implode_parse::tokens(), count);
+        }
+        if (!more) break;
+        std::memcpy(state.window, state.window + block_size, block_size);
+        history_start = 0;
+    }
+    finish();
+    return 0;
+}

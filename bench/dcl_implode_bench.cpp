@@ -1,0 +1,73 @@
+// Speed of dcl_implode over the corpus at dictionary 4096 in both literal
+// modes, with each file's compressed size as a ratio to the smallest stream
+// the format allows for it.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "dcl/dcl.h"
+
+namespace {
+
+struct corpus_file {
+    const char* name;
+    std::size_t optimum_binary;
+    std::size_t optimum_ascii;
+};
+
+// Smallest streams at dictionary 4096.
+constexpr corpus_file files[] = {
+    {"code.bin", 200907, 222279},   {"faktury.dbf", 93688, 90870}, {"licences.txt", 23287, 22166},
+    {"random.bin", 112189, 145025}, {"text852.txt", 44906, 44500},
+};
+
+// The run's input and the size of its output, for the two routines.
+const std::string* input = nullptr;
+std::size_t input_pos = 0;
+std::size_t output_size = 0;
+
+std::uint16_t read_input(std::uint8_t* buffer, std::uint16_t* count) {
+    const std::size_t n = std::min<std::size_t>(*count, input->size() - input_pos);
+    std::memcpy(buffer, input->data() + input_pos, n);
+    input_pos += n;
+    return static_cast<std::uint16_t>(n);
+}
+
+void count_output(std::uint8_t*, std::uint16_t* count) { output_size += *count; }
+
+std::string load(const char* name) {
+    std::ifstream in(std::string(KV_SHARED_DIR) + "/corpus/" + name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void implode_file(benchmark::State& st, const corpus_file& file, std::uint16_t type) {
+    const std::string data = load(file.name);
+    std::vector<std::uint8_t> work(dcl_implode_work_size);
+    for (auto _ : st) {
+        input = &data;
+        input_pos = output_size = 0;
+        std::uint16_t t = type;
+        std::uint16_t dsize = 4096;
+        benchmark::DoNotOptimize(dcl_implode(read_input, count_output, work.data(), &t, &dsize));
+    }
+    st.SetBytesProcessed(static_cast<std::int64_t>(st.iterations() * data.size()));
+    const std::size_t optimum = type ? file.optimum_ascii : file.optimum_binary;
+    st.counters["size"] = static_cast<double>(output_size);
+    st.counters["ratio_to_optimum"] = static_cast<double>(output_size) / static_cast<double>(optimum);
+}
+
+const bool registered = [] {
+    for (const corpus_file& f : files)
+        for (std::uint16_t type : {0, 1})
+            benchmark::RegisterBenchmark((std::string("implode/") + f.name + (type ? "/ascii" : "/binary")).c_str(),
+                                         [&f, type](benchmark::State& st) { implode_file(st, f, type); })
+                ->Unit(benchmark::kMillisecond);
+    return true;
+}();
+
+}  // namespace

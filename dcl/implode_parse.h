@@ -1,0 +1,30 @@
+// The encoder's parser: finds matches in the window and chooses, block by
+// block, the coding of least bits (a shortest path over the block's
+// positions, priced with the format's fixed code lengths).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace dcl_implode_parse {
+
+// One coding step: a literal (length 1) or a match of length 2..516 at
+// distance 1..dictionary size - 1.
+struct token {
+    std::uint16_t length;
+    std::uint16_t distance;
+};
+
+// Forgets all history and sets the run's dictionary code (4, 5 or 6) and
+// literal mode; called at the start of every run.
+void start(unsigned dict_bits, bool ascii);
+
+// Parses the block window[block_start, block_start + n), n <= 4096. Matches
+// may reach back to window[history_start]; the parser remembers positions of
+// earlier blocks, so the caller must keep them in place relative to the
+// block (the window slides by whole blocks). Gives the number of tokens,
+// stored in order at tokens().
+std::size_t parse(const std::uint8_t* window, std::size_t history_start, std::size_t block_start, std::size_t n);
+const token* tokens();
+
+}  // namespace dcl_implode_parse
