@@ -7,8 +7,8 @@
 //                    distance reaching before the first byte gives 0x00),
 //                    then the piece being built (4096 bytes), then room for
 //                    one match running past the piece (518) and for the
-//                    8-byte copies overshooting a match's end (8)
-//   [10766, 12574)   the decoder's own state, at the first aligned address
+//                    16-byte copies overshooting a match's end (16)
+//   [10774, 12574)   the decoder's own state, at the first aligned address
 // When the piece is full it is written from one contiguous region, then the
 // piece becomes the history and whatever ran past it starts the next piece.
 //
@@ -34,7 +34,7 @@ namespace {
 constexpr std::size_t input_size = 2048;
 constexpr std::size_t history_size = 4096;
 constexpr std::size_t piece_size = 4096;
-constexpr std::size_t copy_overshoot = 8;
+constexpr std::size_t copy_overshoot = 16;
 constexpr std::size_t piece_start = history_size;             // in the window
 constexpr std::size_t piece_end = history_size + piece_size;  // in the window
 constexpr std::size_t window_offset = input_size;
@@ -174,22 +174,36 @@ void flush_piece(decoder& d) {
     d.pos -= piece_size;
 }
 
-// Copies a match forward: distance 1 repeats a byte; a shorter distance than
-// 8 is first widened by copying whole periods; then 8 bytes at a time, which
-// may write up to 7 bytes past the match (the window leaves room for them).
+// Copies a match forward, byte i from byte i - distance, in blocks wherever
+// the distance allows: 16 bytes from a distance of 16, 8 from 8, a repeated
+// byte from 1. A block may write up to 15 bytes past the match (the window
+// leaves room for them); they are overwritten before they are output.
 inline void copy_match(std::uint8_t* dst, std::size_t distance, std::size_t length) {
     const std::uint8_t* src = dst - distance;
-    if (distance == 1) {
-        std::memset(dst, *src, length);
-        return;
-    }
     std::uint8_t* const end = dst + length;
-    while (static_cast<std::size_t>(dst - src) < 8 && dst < end) {
-        const std::size_t n = std::min<std::size_t>(dst - src, end - dst);
-        std::memcpy(dst, src, n);
-        dst += n;
+    if (distance >= 16) {
+        do {
+            std::memcpy(dst, src, 16);
+            dst += 16;
+            src += 16;
+        } while (dst < end);
+    } else if (distance == 1) {
+        const std::uint64_t repeated = 0x0101010101010101u * *src;
+        do {
+            std::memcpy(dst, &repeated, 8);
+            std::memcpy(dst + 8, &repeated, 8);
+            dst += 16;
+        } while (dst < end);
+    } else if (distance >= 8) {
+        do {
+            std::memcpy(dst, src, 8);
+            dst += 8;
+            src += 8;
+        } while (dst < end);
+    } else {
+        do *dst++ = *src++;
+        while (dst < end);
     }
-    for (std::size_t i = 0; dst + i < end; i += 8) std::memcpy(dst + i, src + i, 8);
 }
 
 // ---- The careful path: one token, taking input byte by byte as needed.

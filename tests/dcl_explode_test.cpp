@@ -457,6 +457,24 @@ TEST(explode, input_ending_inside_a_distance_gives_4) {
     }
 }
 
+// Matches of every copy form the decoder has (a repeated byte, short periods,
+// blocks of 8 and 16) at lengths around those block sizes.
+TEST(explode, matches_copy_forward_at_every_distance) {
+    builder b(false, 6);
+    for (unsigned c = 0; c < 40; ++c) b.literal(static_cast<unsigned char>('a' + c % 26 + c / 26));
+    for (unsigned distance = 1; distance <= 40; ++distance)
+        for (unsigned length : {2u, 3u, 7u, 8u, 9u, 15u, 16u, 17u, 31u, 33u, 518u}) b.match(length, distance);
+    const std::string stream = b.end();
+    const std::string want = expect_whole(stream).output;
+    ASSERT_EQ(want.size(), 40u + 40u * (2 + 3 + 7 + 8 + 9 + 15 + 16 + 17 + 31 + 33 + 518));
+    for (const auto& d : {deliveries[0], deliveries[1]}) {
+        std::uint16_t result = 9;
+        const auto s = run(stream, d, result);
+        EXPECT_EQ(result, 0u);
+        EXPECT_TRUE(s.output() == want);
+    }
+}
+
 // ---- Damaged streams.
 
 TEST(explode, distances_before_the_start_give_zero_bytes) {
