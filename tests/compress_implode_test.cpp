@@ -109,16 +109,24 @@ TEST_F(implode_test, input_is_asked_for_in_blocks_of_4096) {
 
 // Without repeated pairs every byte is a 9-bit literal: 2 header bytes, then
 // 9n + 16 bits with the end code, so the stream's length is known exactly.
+// When the end code fills the last byte and that byte fills a piece, the
+// full piece goes out at once and the last call is empty.
 struct pieces_case {
     std::size_t input;
     std::vector<std::size_t> pieces;
 };
 
+std::vector<std::size_t> full_pieces_then_empty(std::size_t full) {
+    std::vector<std::size_t> p(full, 2048);
+    p.push_back(0);
+    return p;
+}
+
 TEST_F(implode_test, output_goes_out_in_pieces_of_2048) {
     const pieces_case cases[] = {
-        {885, {1000}},                // a stream of 1000 bytes
-        {3637, {2048, 2048, 0}},      // exactly 4096: an empty last piece
-        {4440, {2048, 2048, 903}},    // 4999
+        {885, {1000}},                       // a stream of 1000 bytes
+        {4440, {2048, 2048, 903}},           // 4999
+        {14560, full_pieces_then_empty(8)},  // 16384, its last byte full
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.input);
