@@ -3,7 +3,7 @@
 //
 // Work buffer layout (12574 bytes):
 //   [0, 2048)        input: the bytes of the latest delivery
-//   [2048, 10766)    window: 4096 bytes of history (zero at the start, so a
+//   [2048, 10774)    window: 4096 bytes of history (zero at the start, so a
 //                    distance reaching before the first byte gives 0x00),
 //                    then the piece being built (4096 bytes), then room for
 //                    one match running past the piece (518) and for the
@@ -40,7 +40,10 @@ constexpr std::size_t piece_end = history_size + piece_size;  // in the window
 constexpr std::size_t window_offset = input_size;
 constexpr std::size_t window_size = piece_end + dcl_codes::max_match + copy_overshoot;
 constexpr std::size_t state_offset = window_offset + window_size;
+static_assert(state_offset == 10774, "the layout above");
 constexpr unsigned lookahead = 8;  // bits held beyond those taken
+// Flag, length code and extra bits, distance code and low bits.
+constexpr unsigned longest_token = 1 + 7 + 8 + 8 + 6;
 
 // ---- Decoding tables, indexed by the next bits of input (first bit lowest).
 
@@ -269,12 +272,15 @@ bool fast_tokens(decoder& d) {
     bool stream_end = false;
 
     while (in_end - in >= 8) {
-        // At least 56 bits: the longest token (30 bits) and the 8 after it.
-        std::uint64_t next;
-        std::memcpy(&next, in, 8);
-        bits |= next << held;
-        in += (63 - held) >> 3;
-        held |= 56;
+        // Unless the bits held already cover the longest token and the 8
+        // after it, take whole bytes up to 56 bits or more.
+        if (held < longest_token + lookahead) {
+            std::uint64_t next;
+            std::memcpy(&next, in, 8);
+            bits |= next << held;
+            in += (63 - held) >> 3;
+            held |= 56;
+        }
 
         if ((bits & 1) == 0) {
             unsigned byte;
