@@ -1,4 +1,4 @@
-// The encoder's parser: a binary-tree match finder over the window and a
+// The encoder's parser: a hash-chain match finder over the window and a
 // forward shortest-path pass over each block, priced in exact bits.
 #include "dcl/implode_parse.h"
 
@@ -16,32 +16,33 @@ namespace {
 namespace tables = dcl_implode_tables;
 
 constexpr std::size_t block_size = 4096;
-// A tree node is only visited while it lies within the dictionary (at most
-// 4095 back), so 4096 nodes suffice; a link holds the low 16 bits of a
-// position, which name it exactly because every link leads at most 8190
-// back from the present. An empty link is 32768 back from where it was set.
-constexpr std::uint32_t slot_mask = 4095;
-constexpr std::uint32_t empty_offset = 32768;
+constexpr std::uint32_t slot_mask = 8191;  // positions kept: two blocks
 #ifndef TUNE_DEPTH
-#define TUNE_DEPTH 48
-#define TUNE_NICE 128
+#define TUNE_DEPTH 32
+#define TUNE_NICE 32
 #endif
-// Tree nodes looked at per position, and the length at which a match is
-// taken at once (the positions it covers are then not parsed on their own).
-constexpr unsigned search_depth = TUNE_DEPTH;
+// Chain candidates looked at per position, and the length from which a
+// match is taken at once: the positions it covers are then priced only as
+// a literal and as the rest of that match.
+constexpr unsigned chain_depth = TUNE_DEPTH;
 constexpr unsigned nice_length = TUNE_NICE;
-// Stream positions are counted from here, so that an empty link (0) lies
+constexpr unsigned hash_bits = 16;
+// Stream positions are counted from here, so that an empty entry (0) lies
 // farther back than any dictionary.
 constexpr std::uint32_t first_position = 2 * block_size;
 constexpr std::uint32_t no_cost = std::numeric_limits<std::uint32_t>::max();
 
-// Match finder: for each pair of bytes, a binary search tree of the
-// positions where it occurs, ordered by the bytes that follow and with
-// newer positions nearer the root. The root holds a whole position; each
-// node's two links lead to the subtree of smaller strings, then of larger.
-std::array<std::uint32_t, 65536> root;
-std::array<std::uint16_t, 2 * (slot_mask + 1)> links;
-std::uint32_t next_insert = 0;  // first position not yet in the trees
+// Match finder. For each short length k (2 up to key_length - 1) a table
+// of the latest position of each k bytes (exact for pairs, hashed above);
+// for key_length bytes and more, the latest position of each hashed key
+// and, per position, the one before it with the same hash. Within a run of
+// one byte value the link skips to the run's first position.
+constexpr unsigned key_length = 6;
+static_assert(hash_bits == 16, "pairs index their table directly");
+std::array<std::array<std::uint32_t, std::size_t{1} << hash_bits>, key_length - 2> latest;
+std::array<std::uint32_t, std::size_t{1} << hash_bits> head;
+std::array<std::uint32_t, slot_mask + 1> prev;
+std::uint32_t next_insert = 0;  // first position not yet entered
 std::uint32_t next_block = 0;   // stream position of the next block
 
 // The run's pricing.
@@ -55,10 +56,26 @@ std::array<std::uint32_t, block_size + 1> cost;
 std::array<token, block_size + 1> arrival;
 std::array<token, block_size> chosen;
 
-// Matches found at one position: lengths rising, distances rising.
+// Matches found over the block, position by position (lengths rising,
+// distances rising): those of position i are found[found_start[i] ..
+// found_start[i + 1]). A position inside a long match taken at once has
+// just one, the rest of that match, and is marked in `inside`.
+constexpr std::size_t max_found = key_length - 2 + chain_depth;
+std::array<token, block_size * max_found> found;
+std::array<std::uint32_t, block_size + 1> found_start;
+std::array<bool, block_size> inside;
+
+// Appends matches of one position without a branch: the entry is kept only
+// when it is longer than the last one kept.
 struct match_list {
-    std::array<token, nice_length + 1> item;
+    token* item;
     unsigned count = 0;
+    unsigned best = 1;
+    void offer(unsigned len, std::uint32_t d) {
+        item[count] = {static_cast<std::uint16_t>(len), static_cast<std::uint16_t>(d)};
+        count += len > best;
+        best = std::max(best, len);
+    }
 };
 
 // Where the block's bytes are while it is parsed.
@@ -82,59 +99,100 @@ unsigned common_length(const std::uint8_t* a, const std::uint8_t* b, unsigned li
     return limit;
 }
 
-// Records a match when it is longer than the last one recorded. Lengths
-// are measured afresh: the tree's shortcut (every node between two bounds
-// shares their common prefix) can be off where positions near a block's
-// end were entered with a shorter limit.
-void record(const std::uint8_t* old, const std::uint8_t* cur, unsigned limit, std::uint32_t d, match_list& found) {
-    const unsigned len = common_length(old, cur, limit);
-    const unsigned best = found.count ? found.item[found.count - 1].length : 1;
-    if (len > best) found.item[found.count++] = {static_cast<std::uint16_t>(len), static_cast<std::uint16_t>(d)};
+std::uint64_t load64(const std::uint8_t* p) {
+    std::uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
 }
 
-// Enters position pos into its tree and, on the way down from the newest
-// node, records each time the longest match grows: so for every length the
-// nearest distance that gives at least it. Compares at most limit (>= 2)
-// bytes and looks no farther back than reach.
-void find_and_insert(const view& v, std::uint32_t pos, unsigned limit, unsigned reach, match_list& found) {
-    const std::uint8_t* cur = v.at(pos);
-    std::uint32_t& top = root[cur[0] | cur[1] << 8];
-    std::uint32_t cand = top;
+// Table slot of the first k bytes of an 8-byte load (pairs index directly).
+std::uint32_t slot_of(std::uint64_t bytes, unsigned k) {
+    const std::uint64_t key = bytes & ((std::uint64_t{1} << (8 * k)) - 1);
+    if (k == 2) return static_cast<std::uint32_t>(key);
+    return static_cast<std::uint32_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - hash_bits));
+}
+
+// Enters position pos (its key_length bytes all in the window).
+void insert(const view& v, std::uint32_t pos) {
+    const std::uint8_t* p = v.at(pos);
+    const std::uint64_t bytes = load64(p);
+    for (unsigned k = 2; k < key_length; ++k) latest[k - 2][slot_of(bytes, k)] = pos;
+    std::uint32_t& top = head[slot_of(bytes, key_length)];
+    // pos - 1 holds the same run of key_length bytes: link past the run.
+    const bool in_run = top == pos - 1 && p[-1] == p[0] && common_length(p - 1, p, key_length) == key_length;
+    prev[pos & slot_mask] = in_run && p[-2] == p[0] ? prev[(pos - 1) & slot_mask] : top;
     top = pos;
-    // slot[1]: where the next smaller node hangs, slot[0]: the next larger;
-    // shared[k]: the prefix that the bound on side k has in common with pos.
-    // slot[1]: where the next smaller node hangs, slot[0]: the next larger;
-    // shared[k]: the prefix that the bound on side k has in common with pos.
-    std::uint16_t* slot[2] = {&links[2 * (pos & slot_mask)] + 1, &links[2 * (pos & slot_mask)]};
-    unsigned shared[2] = {0, 0};
-    unsigned best = 1;
-    std::uint32_t d = pos - cand;
-    for (unsigned depth = search_depth;; --depth) {
-        if (depth == 0 || d == 0 || d > reach) {
-            *slot[0] = *slot[1] = static_cast<std::uint16_t>(pos - empty_offset);
-            return;
-        }
-        std::uint16_t* node = &links[2 * ((pos - d) & slot_mask)];
-        const std::uint8_t* old = cur - d;
-        unsigned len = std::min(shared[0], shared[1]);
-        len += common_length(old + len, cur + len, limit - len);
-        if (len > best) {
-            best = len;
-            record(old, cur, limit, d, found);
-        }
-        if (len >= limit) {  // equal as far as compared: pos takes cand's place
-            *slot[1] = node[0];
-            *slot[0] = node[1];
-            return;
-        }
-        // A smaller cand hangs on the smaller side and the search goes on in
-        // its larger subtree (node[1]); a larger one the other way round.
-        const unsigned side = old[len] < cur[len];
-        *slot[side] = static_cast<std::uint16_t>(pos - d);
-        slot[side] = &node[side];
-        d = static_cast<std::uint16_t>(pos - node[side]);
-        shared[side] = len;
+}
+
+// Bytes in common (up to 8) between the 8 bytes at old and `bytes`.
+unsigned common_in_8(const std::uint8_t* old, std::uint64_t bytes) {
+    const std::uint64_t diff = load64(old) ^ bytes;
+    return diff ? static_cast<unsigned>(std::countr_zero(diff)) / 8 : 8;
+}
+
+// For every length the nearest distance that gives at least it: the short
+// tables for lengths below key_length (looked up without branches, each hit
+// measured up to 8 bytes; a longer one is met again on the chain), then the
+// chain from the nearest candidate outwards, recording each time the
+// longest length grows.
+void find(const view& v, std::uint32_t pos, unsigned limit, unsigned reach, match_list& list) {
+    const std::uint8_t* cur = v.at(pos);
+    const std::uint64_t bytes = load64(cur);
+    for (unsigned k = 2; k < key_length; ++k) {
+        const std::uint32_t d = pos - latest[k - 2][slot_of(bytes, k)];
+        const bool near = d - 1 < reach;  // 1 <= d <= reach
+        list.offer(near ? std::min(limit, common_in_8(cur - (near ? d : 1), bytes)) : 0, d);
     }
+    if (limit < key_length || list.best >= limit) return;
+    std::uint32_t cand = head[slot_of(bytes, key_length)];
+    std::uint32_t d = pos - cand;
+    for (unsigned depth = chain_depth; depth > 0 && d != 0 && d <= reach; --depth) {
+        const std::uint8_t* old = cur - d;
+        if (old[list.best] == cur[list.best]) {
+            const unsigned len = common_length(old, cur, limit);
+            if (len > list.best) {
+                list.offer(len, d);
+                if (len >= limit) return;
+            }
+        }
+        cand = prev[cand & slot_mask];
+        const std::uint32_t next_d = pos - cand;
+        if (next_d <= d) return;  // chains only lead farther back
+        d = next_d;
+    }
+}
+
+// Enters every position before limit whose key bytes are all in the block.
+void insert_until(const view& v, std::uint32_t limit) {
+    for (; next_insert < limit && next_insert + key_length <= v.end; ++next_insert) insert(v, next_insert);
+}
+
+// Finds the matches of every position of the block, entering each
+// position as it goes; a match of nice_length or more is taken at once.
+void find_block(const view& v, std::size_t n, std::size_t history) {
+    const std::uint32_t block = v.end - static_cast<std::uint32_t>(n);
+    std::uint32_t count = 0;
+    token taken{0, 0};
+    std::size_t taken_end = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        found_start[i] = count;
+        inside[i] = i < taken_end;
+        const auto limit = static_cast<unsigned>(std::min<std::size_t>(tables::max_written_match, n - i));
+        if (inside[i]) {
+            found[count++] = {static_cast<std::uint16_t>(taken_end - i), taken.distance};
+        } else if (limit >= 2) {
+            match_list list{&found[count]};
+            find(v, block + static_cast<std::uint32_t>(i), limit,
+                 static_cast<unsigned>(std::min<std::size_t>(max_distance, history + i)), list);
+            count += list.count;
+            if (list.best >= nice_length) {
+                taken = found[count - 1];
+                taken_end = i + taken.length;
+            }
+        }
+        insert_until(v, block + static_cast<std::uint32_t>(i) + 1);
+    }
+    found_start[n] = count;
 }
 
 void relax(std::size_t to, std::uint32_t bits, token step) {
@@ -143,43 +201,32 @@ void relax(std::size_t to, std::uint32_t bits, token step) {
     arrival[to] = better ? step : arrival[to];
 }
 
-// Searches (and enters) block position i and prices every step from it;
-// gives the longest match length found.
-unsigned price_from(const view& v, std::size_t i, std::size_t n, std::size_t history) {
-    const std::uint32_t pos = v.end - static_cast<std::uint32_t>(n - i);
-    const std::uint32_t here = cost[i];
-    relax(i + 1, here + literal[*v.at(pos)].count, {1, 0});
-    const unsigned limit = static_cast<unsigned>(std::min<std::size_t>(nice_length, n - i));
-    if (limit < 2) return 0;
-    const unsigned reach = static_cast<unsigned>(std::min<std::size_t>(max_distance, history + i));
-    match_list found;
-    find_and_insert(v, pos, limit, reach, found);
-    next_insert = pos + 1;
-    if (found.count == 0) return 0;
-    unsigned len = 1;
-    for (unsigned m = 0; m < found.count; ++m) {
-        const token t = found.item[m];
-        if (len == 1) {  // length 2: the nearest pair, when it is near enough
-            ++len;
-            if (t.distance <= 256)
-                relax(i + 2, here + tables::match_head[2].count + tables::distance_k2[t.distance].count, {2, t.distance});
-        }
-        const std::uint32_t base = here + long_distance[t.distance].count;
-        for (++len; len <= t.length; ++len)
-            relax(i + len, base + tables::match_head[len].count, {static_cast<std::uint16_t>(len), t.distance});
-        len = t.length;
-    }
-    return len;
+// Prices a match of length len at distance d from block position i.
+void price_match(std::size_t i, unsigned len, std::uint16_t d) {
+    const tables::bit_run dist = len == 2 ? tables::distance_k2[d] : long_distance[d];
+    relax(i + len, cost[i] + tables::match_head[len].count + dist.count, {static_cast<std::uint16_t>(len), d});
 }
 
-// Enters a position that is not parsed on its own (inside a chosen long
-// match, or the last byte of the previous block).
-void enter(const view& v, std::uint32_t pos, std::size_t history_at_pos) {
-    const unsigned limit = static_cast<unsigned>(std::min<std::size_t>(nice_length, v.end - pos));
-    if (limit < 2) return;
-    match_list ignored;
-    find_and_insert(v, pos, limit, static_cast<unsigned>(std::min<std::size_t>(max_distance, history_at_pos)), ignored);
-    next_insert = pos + 1;
+// Prices every step from block position i: a literal, and for each length
+// the nearest match that gives it. Inside a long match taken at once: a
+// literal and the rest of that match.
+void price_from(const std::uint8_t* block, std::size_t i) {
+    const std::uint32_t here = cost[i];
+    relax(i + 1, here + literal[block[i]].count, {1, 0});
+    const token* item = &found[found_start[i]];
+    const token* end = &found[found_start[i + 1]];
+    if (item == end) return;
+    if (inside[i]) {
+        if (item->length >= 3 || (item->length == 2 && item->distance <= 256))
+            price_match(i, item->length, item->distance);
+        return;
+    }
+    if (item->distance <= 256) price_match(i, 2, item->distance);
+    for (unsigned len = 3; item != end; ++item) {
+        const std::uint32_t base = here + long_distance[item->distance].count;
+        for (; len <= item->length; ++len)
+            relax(i + len, base + tables::match_head[len].count, {static_cast<std::uint16_t>(len), item->distance});
+    }
 }
 
 // Follows the arrivals back from the block's end; gives the token count.
@@ -193,8 +240,9 @@ std::size_t trace_back(std::size_t n) {
 }  // namespace
 
 void start(unsigned dict_bits, bool ascii) {
-    root.fill(0);
-    links.fill(0);
+    for (auto& table : latest) table.fill(0);
+    head.fill(0);
+    prev.fill(0);
     next_insert = next_block = first_position;
     max_distance = (1u << (dict_bits + 6)) - 1;
     long_distance = dict_bits == 4 ? tables::distance_k4.data()
@@ -207,21 +255,12 @@ std::size_t parse(const std::uint8_t* window, std::size_t history_start, std::si
     const std::uint32_t block = next_block;
     const view v{window, block - static_cast<std::uint32_t>(block_start), block + static_cast<std::uint32_t>(n)};
     next_block = v.end;
-    const std::size_t history = block_start - history_start;
-    // The previous block's last byte could not be entered without the next.
-    if (next_insert < block && history > 0) enter(v, next_insert, history - (block - next_insert));
+    insert_until(v, block);  // the previous block's last positions
     next_insert = block;
+    find_block(v, n, block_start - history_start);
     cost[0] = 0;
     std::fill(cost.begin() + 1, cost.begin() + static_cast<std::ptrdiff_t>(n) + 1, no_cost);
-    std::size_t skip_until = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        if (i < skip_until) {
-            enter(v, block + static_cast<std::uint32_t>(i), history + i);
-        } else {
-            const unsigned longest = price_from(v, i, n, history);
-            if (longest >= nice_length) skip_until = i + longest;
-        }
-    }
+    for (std::size_t i = 0; i < n; ++i) price_from(window + block_start, i);
     return trace_back(n);
 }
 
