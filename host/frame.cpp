@@ -35,7 +35,7 @@ value_cell* param_cell(int n, bool* by_ref = nullptr) {
 void make_private(value_cell& c) {
     auto* s = static_cast<string_storage*>(c.value.store);
     if (s->refs == 1) return;
-    auto* copy = new string_storage(s->bytes, s->length);
+    auto* copy = string_storage::make(s->bytes, s->length);
     host::detail::release(s);
     c.value.store = copy;
 }
@@ -97,7 +97,7 @@ std::int16_t param_int(int n) {
 static void set_result_string(const char* p, std::size_t len) {
     if (len >= string_limit) host::detail::unrecoverable(5305, "Reťazec je príliš dlhý");
     value_cell c;
-    c.value.store = new string_storage(p, static_cast<std::uint16_t>(len));
+    c.value.store = string_storage::make(p, static_cast<std::uint16_t>(len));
     c.type = type_character;
     c.length = static_cast<std::uint16_t>(len);
     result = static_cast<value_cell&&>(c);

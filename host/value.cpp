@@ -1,6 +1,7 @@
 // Runtime-owned storage of strings, arrays and blocks, and the making and
 // reading of values on the application's side.
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "host/detail.h"
@@ -11,13 +12,76 @@ std::size_t live_storage_count = 0;
 
 storage::storage(storage_kind k) : kind(k) { ++live_storage_count; }
 
-string_storage::string_storage(const char* from, std::uint16_t len)
-    : storage(storage_kind::string), bytes(new char[std::size_t{len} + 1]), length(len) {
-    if (len != 0) std::memcpy(bytes, from, len);
-    bytes[len] = '\0';
+string_storage::string_storage(std::uint16_t len)
+    : storage(storage_kind::string), bytes(reinterpret_cast<char*>(this + 1)), length(len) {}
+
+namespace {
+
+// Blocks of released strings kept for reuse, by size class (powers of two),
+// since the callbacks of a compression make and drop a string of up to 4096
+// bytes for every exchange. Under AddressSanitizer every string gets a block
+// of its exact size instead, so that a byte past its NUL is caught.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool reuse_blocks = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool reuse_blocks = false;
+#else
+constexpr bool reuse_blocks = true;
+#endif
+#else
+constexpr bool reuse_blocks = true;
+#endif
+
+constexpr unsigned smallest_class = 6;  // 64 bytes
+constexpr unsigned size_classes = 12;   // up to 128 KiB, above any string
+constexpr unsigned kept_per_class = 8;
+
+struct free_blocks {
+    void* blocks[kept_per_class];
+    unsigned count = 0;
+};
+free_blocks kept[size_classes];
+
+unsigned class_of(std::size_t bytes) {
+    unsigned c = 0;
+    while ((std::size_t{1} << (smallest_class + c)) < bytes) ++c;
+    return c;
 }
 
-string_storage::~string_storage() { delete[] bytes; }
+void* take_block(std::size_t bytes) {
+    if (!reuse_blocks) return ::operator new(bytes);
+    free_blocks& k = kept[class_of(bytes)];
+    if (k.count) return k.blocks[--k.count];
+    return ::operator new(std::size_t{1} << (smallest_class + class_of(bytes)));
+}
+
+void give_block(void* block, std::size_t bytes) {
+    if (reuse_blocks) {
+        free_blocks& k = kept[class_of(bytes)];
+        if (k.count < kept_per_class) {
+            k.blocks[k.count++] = block;
+            return;
+        }
+    }
+    ::operator delete(block);
+}
+
+}  // namespace
+
+string_storage* string_storage::make(const char* from, std::uint16_t len) {
+    void* block = take_block(sizeof(string_storage) + std::size_t{len} + 1);
+    auto* s = new (block) string_storage(len);
+    if (len != 0) std::memcpy(s->bytes, from, len);
+    s->bytes[len] = '\0';
+    return s;
+}
+
+void string_storage::destroy(string_storage* s) noexcept {
+    const std::size_t bytes = sizeof(string_storage) + std::size_t{s->length} + 1;
+    s->~string_storage();
+    give_block(s, bytes);
+}
 
 array_storage::array_storage() : storage(storage_kind::array) {}
 
@@ -25,7 +89,7 @@ void release(storage* s) noexcept {
     if (--s->refs != 0) return;
     --live_storage_count;
     switch (s->kind) {
-        case storage_kind::string: delete static_cast<string_storage*>(s); break;
+        case storage_kind::string: string_storage::destroy(static_cast<string_storage*>(s)); break;
         case storage_kind::array: delete static_cast<array_storage*>(s); break;
         case storage_kind::block: delete s; break;
     }
@@ -78,7 +142,7 @@ static value_cell make_string(std::string_view bytes, std::uint16_t type) {
                     std::to_string(string_limit - 1) + ")");
     value_cell c;
     const auto len = static_cast<std::uint16_t>(bytes.size());
-    c.value.store = new string_storage(bytes.data(), len);
+    c.value.store = string_storage::make(bytes.data(), len);
     c.type = type;
     c.length = len;
     return c;

@@ -36,12 +36,17 @@ struct storage {
     explicit storage(storage_kind k);
 };
 
-// A string's bytes, followed by a NUL, in a block of exactly length + 1 bytes.
+// A string's bytes, followed by a NUL, at the very end of the storage's one
+// block, so that a byte read or written past the NUL leaves the block.
 struct string_storage : storage {
     char* bytes;
     std::uint16_t length;
-    string_storage(const char* from, std::uint16_t len);
-    ~string_storage();
+    // A new storage holding a copy of len bytes from from.
+    static string_storage* make(const char* from, std::uint16_t len);
+    static void destroy(string_storage* s) noexcept;
+
+private:
+    string_storage(std::uint16_t len);
 };
 
 // An array's elements; an object is an array whose class handle is not 0.
