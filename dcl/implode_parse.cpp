@@ -6,7 +6,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
-#include <limits>
+#include <utility>
 
 #include "dcl/implode_tables.h"
 
@@ -17,29 +17,27 @@ namespace tables = dcl_implode_tables;
 
 constexpr std::size_t block_size = 4096;
 constexpr std::uint32_t slot_mask = 8191;  // positions kept: two blocks
-#ifndef TUNE_DEPTH
-#define TUNE_DEPTH 32
-#define TUNE_NICE 32
-#endif
 // Chain candidates looked at per position, and the length from which a
-// match is taken at once: the positions it covers are then priced only as
-// a literal and as the rest of that match.
-constexpr unsigned chain_depth = TUNE_DEPTH;
-constexpr unsigned nice_length = TUNE_NICE;
+// match is taken at once: the positions it covers are then not searched.
+constexpr unsigned chain_depth = 32;
+constexpr unsigned nice_length = 32;
 constexpr unsigned hash_bits = 16;
 // Stream positions are counted from here, so that an empty entry (0) lies
 // farther back than any dictionary.
 constexpr std::uint32_t first_position = 2 * block_size;
-constexpr std::uint32_t no_cost = std::numeric_limits<std::uint32_t>::max();
+// Cost of a position not reached (yet): far above any block's real cost
+// (4096 tokens of at most 30 bits), and safe to add a step to.
+constexpr std::uint32_t no_cost = std::uint32_t{1} << 30;
 
-// Match finder. For each short length k (2 up to key_length - 1) a table
-// of the latest position of each k bytes (exact for pairs, hashed above);
-// for key_length bytes and more, the latest position of each hashed key
-// and, per position, the one before it with the same hash. Within a run of
-// one byte value the link skips to the run's first position.
+// Match finder. For each short length k (2 to 5) a table of the latest
+// position of each k bytes (exact for pairs, hashed above); for key_length
+// bytes and more, the latest position of each hashed key and, per
+// position, the one before it with the same hash. Within a run of one byte
+// value the link skips to the run's first position.
 constexpr unsigned key_length = 6;
+using short_lengths = std::integer_sequence<unsigned, 2, 3, 4, 5>;
 static_assert(hash_bits == 16, "pairs index their table directly");
-std::array<std::array<std::uint32_t, std::size_t{1} << hash_bits>, key_length - 2> latest;
+std::array<std::array<std::uint32_t, std::size_t{1} << hash_bits>, short_lengths::size()> latest;
 std::array<std::uint32_t, std::size_t{1} << hash_bits> head;
 std::array<std::uint32_t, slot_mask + 1> prev;
 std::uint32_t next_insert = 0;  // first position not yet entered
@@ -50,20 +48,35 @@ unsigned max_distance = 0;
 const tables::bit_run* long_distance = nullptr;
 const tables::bit_run* literal = nullptr;
 
-// Shortest-path scratch for one block: the least bits to reach each
-// position and the step that reaches it; the chosen tokens.
-std::array<std::uint32_t, block_size + 1> cost;
-std::array<token, block_size + 1> arrival;
+// Shortest-path scratch for one block: for each position the least bits
+// to reach it and the step that does, packed in one word (bits in the high
+// half, the step's length and distance below) so that pricing a step is
+// one load, a minimum and one store; the chosen tokens.
+using priced = std::uint64_t;
+constexpr priced price_of(std::uint32_t bits, token step) {
+    return std::uint64_t{bits} << 32 | std::uint32_t{step.length} << 16 | step.distance;
+}
+std::array<priced, block_size + 1> best_step;
+
+// A match length's part of a priced step: its bits (flag, code and extra
+// bits) and the length itself; the distance's part is added to it.
+inline constexpr std::array<priced, tables::max_written_match + 1> length_price = [] {
+    std::array<priced, tables::max_written_match + 1> t{};
+    for (unsigned len = 2; len <= tables::max_written_match; ++len)
+        t[len] = price_of(tables::match_head[len].count, {static_cast<std::uint16_t>(len), 0});
+    return t;
+}();
 std::array<token, block_size> chosen;
 
 // Matches found over the block, position by position (lengths rising,
 // distances rising): those of position i are found[found_start[i] ..
 // found_start[i + 1]). A position inside a long match taken at once has
-// just one, the rest of that match, and is marked in `inside`.
-constexpr std::size_t max_found = key_length - 2 + chain_depth;
+// just one, the rest of that match.
+constexpr std::size_t max_found = short_lengths::size() + chain_depth;
 std::array<token, block_size * max_found> found;
 std::array<std::uint32_t, block_size + 1> found_start;
-std::array<bool, block_size> inside;
+enum class role : std::uint8_t { searched, takes_long, inside };
+std::array<role, block_size> roles;
 
 // Appends matches of one position without a branch: the entry is kept only
 // when it is longer than the last one kept.
@@ -106,21 +119,30 @@ std::uint64_t load64(const std::uint8_t* p) {
 }
 
 // Table slot of the first k bytes of an 8-byte load (pairs index directly).
-std::uint32_t slot_of(std::uint64_t bytes, unsigned k) {
-    const std::uint64_t key = bytes & ((std::uint64_t{1} << (8 * k)) - 1);
-    if (k == 2) return static_cast<std::uint32_t>(key);
+template <unsigned K>
+std::uint32_t slot_of(std::uint64_t bytes) {
+    const std::uint64_t key = bytes & ((std::uint64_t{1} << (8 * K)) - 1);
+    if constexpr (K == 2) return static_cast<std::uint32_t>(key);
     return static_cast<std::uint32_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - hash_bits));
+}
+
+template <unsigned K>
+std::uint32_t& latest_of(std::uint64_t bytes) {
+    return latest[K - 2][slot_of<K>(bytes)];
 }
 
 // Enters position pos (its key_length bytes all in the window).
 void insert(const view& v, std::uint32_t pos) {
     const std::uint8_t* p = v.at(pos);
     const std::uint64_t bytes = load64(p);
-    for (unsigned k = 2; k < key_length; ++k) latest[k - 2][slot_of(bytes, k)] = pos;
-    std::uint32_t& top = head[slot_of(bytes, key_length)];
-    // pos - 1 holds the same run of key_length bytes: link past the run.
-    const bool in_run = top == pos - 1 && p[-1] == p[0] && common_length(p - 1, p, key_length) == key_length;
-    prev[pos & slot_mask] = in_run && p[-2] == p[0] ? prev[(pos - 1) & slot_mask] : top;
+    [&]<unsigned... K>(std::integer_sequence<unsigned, K...>) { ((latest_of<K>(bytes) = pos), ...); }(short_lengths{});
+    std::uint32_t& top = head[slot_of<key_length>(bytes)];
+    // pos - 1 starts the same key: within a run of one byte value, link past
+    // the run, to its first position.
+    constexpr std::uint64_t key_mask = (std::uint64_t{1} << (8 * key_length)) - 1;
+    const bool same_key = top == pos - 1 && ((load64(p - 1) ^ bytes) & key_mask) == 0;
+    const std::uint32_t before = prev[(pos - 1) & slot_mask];
+    prev[pos & slot_mask] = same_key && p[-2] == p[0] ? before : top;
     top = pos;
 }
 
@@ -130,30 +152,39 @@ unsigned common_in_8(const std::uint8_t* old, std::uint64_t bytes) {
     return diff ? static_cast<unsigned>(std::countr_zero(diff)) / 8 : 8;
 }
 
+// Offers a table's candidate at distance d, measured up to 8 bytes; an
+// empty or too distant entry offers nothing (a harmless byte is compared
+// instead). Forced inline, as are the other small steps of the two passes:
+// called as functions they cost a tenth of the run.
+[[gnu::always_inline]] inline void offer_nearest(const std::uint8_t* cur, std::uint64_t bytes, std::uint32_t d,
+                                                 unsigned limit, unsigned reach, match_list& list) {
+    const bool near = d - 1 < reach;  // 1 <= d <= reach
+    const unsigned len = std::min(limit, common_in_8(cur - (near ? d : 1), bytes));
+    list.offer(near ? len : 0, d);
+}
+
 // For every length the nearest distance that gives at least it: the short
-// tables for lengths below key_length (looked up without branches, each hit
-// measured up to 8 bytes; a longer one is met again on the chain), then the
-// chain from the nearest candidate outwards, recording each time the
-// longest length grows.
+// tables for lengths below key_length (each hit measured up to 8 bytes; a
+// longer one is met again on the chain), then the chain from the nearest
+// candidate outwards, recording each time the longest length grows.
 void find(const view& v, std::uint32_t pos, unsigned limit, unsigned reach, match_list& list) {
     const std::uint8_t* cur = v.at(pos);
     const std::uint64_t bytes = load64(cur);
-    for (unsigned k = 2; k < key_length; ++k) {
-        const std::uint32_t d = pos - latest[k - 2][slot_of(bytes, k)];
-        const bool near = d - 1 < reach;  // 1 <= d <= reach
-        list.offer(near ? std::min(limit, common_in_8(cur - (near ? d : 1), bytes)) : 0, d);
-    }
+    [&]<unsigned... K>(std::integer_sequence<unsigned, K...>) {
+        (offer_nearest(cur, bytes, pos - latest_of<K>(bytes), limit, reach, list), ...);
+    }(short_lengths{});
     if (limit < key_length || list.best >= limit) return;
-    std::uint32_t cand = head[slot_of(bytes, key_length)];
+    std::uint32_t cand = head[slot_of<key_length>(bytes)];
     std::uint32_t d = pos - cand;
     for (unsigned depth = chain_depth; depth > 0 && d != 0 && d <= reach; --depth) {
         const std::uint8_t* old = cur - d;
-        if (old[list.best] == cur[list.best]) {
+        const unsigned head_len = common_in_8(old, bytes);
+        if (head_len < 8) {
+            list.offer(std::min(head_len, limit), d);
+        } else if (old[list.best] == cur[list.best]) {  // 8 or more: measured whole if it may be longer
             const unsigned len = common_length(old, cur, limit);
-            if (len > list.best) {
-                list.offer(len, d);
-                if (len >= limit) return;
-            }
+            list.offer(len, d);
+            if (len >= limit) return;
         }
         cand = prev[cand & slot_mask];
         const std::uint32_t next_d = pos - cand;
@@ -163,7 +194,7 @@ void find(const view& v, std::uint32_t pos, unsigned limit, unsigned reach, matc
 }
 
 // Enters every position before limit whose key bytes are all in the block.
-void insert_until(const view& v, std::uint32_t limit) {
+[[gnu::always_inline]] inline void insert_until(const view& v, std::uint32_t limit) {
     for (; next_insert < limit && next_insert + key_length <= v.end; ++next_insert) insert(v, next_insert);
 }
 
@@ -176,9 +207,9 @@ void find_block(const view& v, std::size_t n, std::size_t history) {
     std::size_t taken_end = 0;
     for (std::size_t i = 0; i < n; ++i) {
         found_start[i] = count;
-        inside[i] = i < taken_end;
+        roles[i] = i < taken_end ? role::inside : role::searched;
         const auto limit = static_cast<unsigned>(std::min<std::size_t>(tables::max_written_match, n - i));
-        if (inside[i]) {
+        if (roles[i] == role::inside) {
             found[count++] = {static_cast<std::uint16_t>(taken_end - i), taken.distance};
         } else if (limit >= 2) {
             match_list list{&found[count]};
@@ -186,6 +217,7 @@ void find_block(const view& v, std::size_t n, std::size_t history) {
                  static_cast<unsigned>(std::min<std::size_t>(max_distance, history + i)), list);
             count += list.count;
             if (list.best >= nice_length) {
+                roles[i] = role::takes_long;
                 taken = found[count - 1];
                 taken_end = i + taken.length;
             }
@@ -195,44 +227,57 @@ void find_block(const view& v, std::size_t n, std::size_t history) {
     found_start[n] = count;
 }
 
+std::uint32_t bits_to(std::size_t i) { return static_cast<std::uint32_t>(best_step[i] >> 32); }
+
 void relax(std::size_t to, std::uint32_t bits, token step) {
-    const bool better = bits < cost[to];
-    cost[to] = better ? bits : cost[to];
-    arrival[to] = better ? step : arrival[to];
+    best_step[to] = std::min(best_step[to], price_of(bits, step));
 }
 
 // Prices a match of length len at distance d from block position i.
-void price_match(std::size_t i, unsigned len, std::uint16_t d) {
+[[gnu::always_inline]] inline void price_match(std::size_t i, unsigned len, std::uint16_t d) {
     const tables::bit_run dist = len == 2 ? tables::distance_k2[d] : long_distance[d];
-    relax(i + len, cost[i] + tables::match_head[len].count + dist.count, {static_cast<std::uint16_t>(len), d});
+    relax(i + len, bits_to(i) + tables::match_head[len].count + dist.count, {static_cast<std::uint16_t>(len), d});
 }
 
 // Prices every step from block position i: a literal, and for each length
-// the nearest match that gives it. Inside a long match taken at once: a
-// literal and the rest of that match.
+// the nearest match that gives it. A long match taken at once is priced at
+// its whole length only: a shorter part of it would end inside it, where
+// nothing is searched and only the rest of the same match follows. Inside
+// it, a position is priced as the rest of the match (and as a literal near
+// its end).
 void price_from(const std::uint8_t* block, std::size_t i) {
-    const std::uint32_t here = cost[i];
-    relax(i + 1, here + literal[block[i]].count, {1, 0});
+    const std::uint32_t here = bits_to(i);
     const token* item = &found[found_start[i]];
     const token* end = &found[found_start[i + 1]];
-    if (item == end) return;
-    if (inside[i]) {
-        if (item->length >= 3 || (item->length == 2 && item->distance <= 256))
-            price_match(i, item->length, item->distance);
+    if (roles[i] == role::inside) {
+        // With 4 bytes or more left, a literal and then the rest costs more
+        // than the rest at once (a literal is 5 bits or more, one byte less
+        // of match saves at most 2), so only the rest is priced.
+        const token rest = *item;
+        if (rest.length < 4) relax(i + 1, here + literal[block[i]].count, {1, 0});
+        if (rest.length >= 3 || (rest.length == 2 && rest.distance <= 256)) price_match(i, rest.length, rest.distance);
         return;
     }
+    relax(i + 1, here + literal[block[i]].count, {1, 0});
+    if (item == end) return;
+    if (roles[i] == role::takes_long) {
+        const token whole = *--end;
+        price_match(i, whole.length, whole.distance);
+        if (item == end) return;
+    }
     if (item->distance <= 256) price_match(i, 2, item->distance);
+    priced* const to = &best_step[i];
     for (unsigned len = 3; item != end; ++item) {
-        const std::uint32_t base = here + long_distance[item->distance].count;
-        for (; len <= item->length; ++len)
-            relax(i + len, base + tables::match_head[len].count, {static_cast<std::uint16_t>(len), item->distance});
+        const priced base = price_of(here + long_distance[item->distance].count, {0, item->distance});
+        for (; len <= item->length; ++len) to[len] = std::min(to[len], base + length_price[len]);
     }
 }
 
 // Follows the arrivals back from the block's end; gives the token count.
 std::size_t trace_back(std::size_t n) {
     std::size_t count = 0;
-    for (std::size_t at = n; at > 0; at -= arrival[at].length) chosen[count++] = arrival[at];
+    for (std::size_t at = n; at > 0; at -= chosen[count++].length)
+        chosen[count] = {static_cast<std::uint16_t>(best_step[at] >> 16), static_cast<std::uint16_t>(best_step[at])};
     std::reverse(chosen.begin(), chosen.begin() + static_cast<std::ptrdiff_t>(count));
     return count;
 }
@@ -258,8 +303,8 @@ std::size_t parse(const std::uint8_t* window, std::size_t history_start, std::si
     insert_until(v, block);  // the previous block's last positions
     next_insert = block;
     find_block(v, n, block_start - history_start);
-    cost[0] = 0;
-    std::fill(cost.begin() + 1, cost.begin() + static_cast<std::ptrdiff_t>(n) + 1, no_cost);
+    best_step[0] = 0;
+    std::fill(best_step.begin() + 1, best_step.begin() + static_cast<std::ptrdiff_t>(n) + 1, price_of(no_cost, {0, 0}));
     for (std::size_t i = 0; i < n; ++i) price_from(window + block_start, i);
     return trace_back(n);
 }

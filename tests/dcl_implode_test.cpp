@@ -229,7 +229,8 @@ struct bit_reader {
     std::size_t bit = 16;
     unsigned get(unsigned n) {  // n plain bits, least significant first
         unsigned v = 0;
-        for (unsigned i = 0; i < n; ++i, ++bit) v |= ((static_cast<unsigned char>(s.at(bit / 8)) >> (bit % 8)) & 1u) << i;
+        for (unsigned i = 0; i < n; ++i, ++bit)
+            v |= ((static_cast<unsigned char>(s.at(bit / 8)) >> (bit % 8)) & 1u) << i;
         return v;
     }
     template <std::size_t N>
@@ -336,7 +337,8 @@ TEST(implode, corpus_streams_are_near_the_optimum_and_expand_back) {
 
 TEST(implode, round_trips_in_every_mode) {
     std::string runs;
-    for (int i = 0; i < 300; ++i) runs += std::string(static_cast<std::size_t>(i * 7 % 600), static_cast<char>('a' + i % 5));
+    for (int i = 0; i < 300; ++i)
+        runs += std::string(static_cast<std::size_t>(i * 7 % 600), static_cast<char>('a' + i % 5));
     std::string mixed = corpus("text852.txt").substr(0, 9000) + random_bytes(5000, 7) + std::string(3000, ' ');
     const std::string inputs[] = {"", "x", "ab", std::string(100000, '\0'), runs, random_bytes(30000, 8), mixed};
     for (const mode& m : all_modes) {
