@@ -106,6 +106,28 @@ TEST(app_call, shared_and_referenced_variables_show_in_place_writes) {
     }
 }
 
+TEST(app_call, accessors_called_plainly_have_no_object) {
+    const struct {
+        std::vector<std::string> args;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {{"call", "__IVAR01"}, {"U NIL"}},
+        {{"call", "__ivar50", "c:x"}, {"U NIL", "1 C x:78"}},
+        {{"call", "__SIVAR03", "c:abc"}, {"C x:616263", "1 C x:616263"}},
+        {{"call", "__SIVAR01", "mx:41"}, {"M mx:41", "1 M mx:41"}},  // nothing stored, so no memo to character
+        {{"call", "__SIVAR50", "3.9", "7"}, {"N 3.9", "1 N 3.9", "2 N 7"}},
+        {{"call", "__SIVAR02"}, {"U NIL"}},
+    };
+    scratch s;
+    for (const auto& c : cases) {
+        const auto o = s.run(c.args);
+        EXPECT_EQ(o.exit_code, 0) << o.err;
+        EXPECT_EQ(lines_of(o.out), c.expected) << c.args[1];
+    }
+    const auto unknown = s.run({"call", "__IVAR51"});
+    EXPECT_EQ(unknown.exit_code, 1);
+}
+
 TEST(app_call, list_shows_every_callable_sorted) {
     scratch s;
     const auto o = s.run({"list"});
