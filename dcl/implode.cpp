@@ -15,8 +15,9 @@ namespace tables = dcl_implode_tables;
 constexpr std::size_t block_size = 4096;
 constexpr std::size_t piece_size = 2048;
 // Work buffer: the previous block (the dictionary) and the current one, with
-// slack for the match finder's 8-byte reads, then the output piece.
-constexpr std::size_t window_size = 2 * block_size + 8;
+// slack for the match finder's 8-byte reads (which start at most 2 bytes
+// past the block), then the output piece.
+constexpr std::size_t window_size = 2 * block_size + 16;
 constexpr std::size_t piece_offset = window_size;
 static_assert(piece_offset + piece_size <= dcl_implode_work_size);
 

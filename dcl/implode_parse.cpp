@@ -198,6 +198,17 @@ void find(const view& v, std::uint32_t pos, unsigned limit, unsigned reach, matc
     for (; next_insert < limit && next_insert + key_length <= v.end; ++next_insert) insert(v, next_insert);
 }
 
+// Asks for the table slots of a position a little ahead, so that their
+// loads overlap the work on the positions before it. The position may lie
+// past the block: its bytes are then the window's slack, and only the
+// prefetched slots are wrong.
+void prefetch_tables(const view& v, std::uint32_t pos) {
+    const std::uint64_t bytes = load64(v.at(pos));
+    [&]<unsigned... K>(std::integer_sequence<unsigned, K...>) { (__builtin_prefetch(&latest_of<K>(bytes)), ...); }(
+        short_lengths{});
+    __builtin_prefetch(&head[slot_of<key_length>(bytes)]);
+}
+
 // Finds the matches of every position of the block, entering each
 // position as it goes; a match of nice_length or more is taken at once.
 void find_block(const view& v, std::size_t n, std::size_t history) {
@@ -206,6 +217,7 @@ void find_block(const view& v, std::size_t n, std::size_t history) {
     token taken{0, 0};
     std::size_t taken_end = 0;
     for (std::size_t i = 0; i < n; ++i) {
+        prefetch_tables(v, block + static_cast<std::uint32_t>(i) + 2);
         found_start[i] = count;
         roles[i] = i < taken_end ? role::inside : role::searched;
         const auto limit = static_cast<unsigned>(std::min<std::size_t>(tables::max_written_match, n - i));

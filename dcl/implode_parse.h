@@ -22,8 +22,9 @@ void start(unsigned dict_bits, bool ascii);
 // Parses the block window[block_start, block_start + n), n <= 4096. Matches
 // may reach back to window[history_start]; the parser remembers positions of
 // earlier blocks, so the caller must keep them in place relative to the
-// block (the window slides by whole blocks). Gives the number of tokens,
-// stored in order at tokens().
+// block (the window slides by whole blocks). The 16 bytes after the block
+// must be readable (their values do not matter). Gives the number of
+// tokens, stored in order at tokens().
 std::size_t parse(const std::uint8_t* window, std::size_t history_start, std::size_t block_start, std::size_t n);
 const token* tokens();
 
