@@ -104,34 +104,38 @@ using detail::string_storage;
 
 value_cell nil() { return {}; }
 
-value_cell integer(std::int32_t v) {
+namespace {
+
+// A cell of a scalar type with its display width; the caller sets its value.
+value_cell scalar(std::uint16_t type, std::uint16_t width) {
     value_cell c;
-    c.type = type_integer;
-    c.length = 10;
+    c.type = type;
+    c.length = width;
+    return c;
+}
+
+}  // namespace
+
+value_cell integer(std::int32_t v) {
+    value_cell c = scalar(type_integer, 10);
     c.value.integer = v;
     return c;
 }
 
 value_cell number(double v) {
-    value_cell c;
-    c.type = type_double;
-    c.length = 10;
+    value_cell c = scalar(type_double, 10);
     c.value.number = v;
     return c;
 }
 
 value_cell date(std::int32_t day) {
-    value_cell c;
-    c.type = type_date;
-    c.length = 8;
+    value_cell c = scalar(type_date, 8);
     c.value.date = day;
     return c;
 }
 
 value_cell logical(bool v) {
-    value_cell c;
-    c.type = type_logical;
-    c.length = 1;
+    value_cell c = scalar(type_logical, 1);
     c.value.logical = v ? 1 : 0;
     return c;
 }
