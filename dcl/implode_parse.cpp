@@ -16,7 +16,7 @@ namespace {
 namespace tables = dcl_implode_tables;
 
 constexpr std::size_t block_size = 4096;
-constexpr std::uint32_t slot_mask = 8191; // positions kept: two blocks
+constexpr std::uint32_t slot_mask = 8191;  // positions kept: two blocks
 // Chain candidates looked at per position, and the length from which a
 // match is taken at once: the positions it covers are then not searched.
 constexpr unsigned chain_depth = 32;
@@ -38,18 +38,16 @@ constexpr std::uint32_t no_cost = std::uint32_t{1} << 30;
 constexpr unsigned key_length = 6;
 using short_lengths = std::integer_sequence<unsigned, 2, 3, 4, 5>;
 static_assert(hash_bits == 16, "pairs index their table directly");
-std::array<std::array<std::uint32_t, std::size_t{1} << hash_bits>,
-           short_lengths::size()>
-    latest;
+std::array<std::array<std::uint32_t, std::size_t{1} << hash_bits>, short_lengths::size()> latest;
 std::array<std::uint32_t, std::size_t{1} << hash_bits> head;
 std::array<std::uint32_t, slot_mask + 1> prev;
-std::uint32_t next_insert = 0; // first position not yet entered
-std::uint32_t next_block = 0;  // stream position of the next block
+std::uint32_t next_insert = 0;  // first position not yet entered
+std::uint32_t next_block = 0;   // stream position of the next block
 
 // The run's pricing.
 unsigned max_distance = 0;
-const tables::bit_run *long_distance = nullptr;
-const tables::bit_run *literal = nullptr;
+const tables::bit_run* long_distance = nullptr;
+const tables::bit_run* literal = nullptr;
 
 // Shortest-path scratch for one block: for each position the least bits
 // to reach it and the step that does, packed in one word (bits in the high
@@ -57,21 +55,18 @@ const tables::bit_run *literal = nullptr;
 // one load, a minimum and one store; the chosen tokens.
 using priced = std::uint64_t;
 constexpr priced price_of(std::uint32_t bits, token step) {
-  return std::uint64_t{bits} << 32 | std::uint32_t{step.length} << 16 |
-         step.distance;
+    return std::uint64_t{bits} << 32 | std::uint32_t{step.length} << 16 | step.distance;
 }
 std::array<priced, block_size + 1> best_step;
 
 // A match length's part of a priced step: its bits (flag, code and extra
 // bits) and the length itself; the distance's part is added to it.
-inline constexpr std::array<priced, tables::max_written_match + 1>
-    length_price = [] {
-      std::array<priced, tables::max_written_match + 1> t{};
-      for (unsigned len = 2; len <= tables::max_written_match; ++len)
-        t[len] = price_of(tables::match_head[len].count,
-                          {static_cast<std::uint16_t>(len), 0});
-      return t;
-    }();
+inline constexpr std::array<priced, tables::max_written_match + 1> length_price = [] {
+    std::array<priced, tables::max_written_match + 1> t{};
+    for (unsigned len = 2; len <= tables::max_written_match; ++len)
+        t[len] = price_of(tables::match_head[len].count, {static_cast<std::uint16_t>(len), 0});
+    return t;
+}();
 std::array<token, block_size> chosen;
 
 // Matches found over the block, position by position (lengths rising,
@@ -87,105 +82,94 @@ std::array<role, block_size> roles;
 // Appends matches of one position without a branch: the entry is kept only
 // when it is longer than the last one kept.
 struct match_list {
-  token *item;
-  unsigned count = 0;
-  unsigned best = 1;
-  void offer(unsigned len, std::uint32_t d) {
-    item[count] = {static_cast<std::uint16_t>(len),
-                   static_cast<std::uint16_t>(d)};
-    count += len > best;
-    best = std::max(best, len);
-  }
+    token* item;
+    unsigned count = 0;
+    unsigned best = 1;
+    void offer(unsigned len, std::uint32_t d) {
+        item[count] = {static_cast<std::uint16_t>(len), static_cast<std::uint16_t>(d)};
+        count += len > best;
+        best = std::max(best, len);
+    }
 };
 
 // Where the block's bytes are while it is parsed.
 struct view {
-  const std::uint8_t *window;
-  std::uint32_t base; // stream position of window[0]
-  std::uint32_t end;  // stream position after the block
-  const std::uint8_t *at(std::uint32_t pos) const {
-    return window + (pos - base);
-  }
+    const std::uint8_t* window;
+    std::uint32_t base;  // stream position of window[0]
+    std::uint32_t end;   // stream position after the block
+    const std::uint8_t* at(std::uint32_t pos) const { return window + (pos - base); }
 };
 
 // Bytes in common at a and b, at most limit; b may be read up to 7 bytes
 // past limit (the window keeps that slack), a lies before b.
-unsigned common_length(const std::uint8_t *a, const std::uint8_t *b,
-                       unsigned limit) {
-  for (unsigned n = 0; n < limit; n += 8) {
-    std::uint64_t x;
-    std::uint64_t y;
-    std::memcpy(&x, a + n, 8);
-    std::memcpy(&y, b + n, 8);
-    if (const std::uint64_t diff = x ^ y)
-      return std::min(limit, n + std::countr_zero(diff) / 8);
-  }
-  return limit;
+unsigned common_length(const std::uint8_t* a, const std::uint8_t* b, unsigned limit) {
+    for (unsigned n = 0; n < limit; n += 8) {
+        std::uint64_t x;
+        std::uint64_t y;
+        std::memcpy(&x, a + n, 8);
+        std::memcpy(&y, b + n, 8);
+        if (const std::uint64_t diff = x ^ y) return std::min(limit, n + std::countr_zero(diff) / 8);
+    }
+    return limit;
 }
 
-std::uint64_t load64(const std::uint8_t *p) {
-  std::uint64_t v;
-  std::memcpy(&v, p, 8);
-  return v;
+std::uint64_t load64(const std::uint8_t* p) {
+    std::uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
 }
 
 // Table slot of the first k bytes of an 8-byte load (pairs index directly).
-template <unsigned K> std::uint32_t slot_of(std::uint64_t bytes) {
-  const std::uint64_t key = bytes & ((std::uint64_t{1} << (8 * K)) - 1);
-  if constexpr (K == 2)
-    return static_cast<std::uint32_t>(key);
-  return static_cast<std::uint32_t>((key * 0x9E3779B97F4A7C15ull) >>
-                                    (64 - hash_bits));
+template <unsigned K>
+std::uint32_t slot_of(std::uint64_t bytes) {
+    const std::uint64_t key = bytes & ((std::uint64_t{1} << (8 * K)) - 1);
+    if constexpr (K == 2) return static_cast<std::uint32_t>(key);
+    return static_cast<std::uint32_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - hash_bits));
 }
 
 // A position's slots in the short tables (by length) and in head, computed
 // once and used by the prefetch, the search and the entry.
 struct slot_set {
-  std::array<std::uint32_t, short_lengths::size()> short_slot;
-  std::uint32_t key_slot;
+    std::array<std::uint32_t, short_lengths::size()> short_slot;
+    std::uint32_t key_slot;
 };
 
 slot_set slots_of(std::uint64_t bytes) {
-  return [&]<unsigned... K>(std::integer_sequence<unsigned, K...>) {
-    return slot_set{{slot_of<K>(bytes)...}, slot_of<key_length>(bytes)};
-  }
-  (short_lengths{});
+    return [&]<unsigned... K>(std::integer_sequence<unsigned, K...>) {
+        return slot_set{{slot_of<K>(bytes)...}, slot_of<key_length>(bytes)};
+    }
+    (short_lengths{});
 }
 
 // Enters position pos (its key_length bytes all in the window).
-[[gnu::always_inline]] inline void insert(const view &v, std::uint32_t pos,
-                                          const slot_set &slots) {
-  const std::uint8_t *p = v.at(pos);
-  for (std::size_t k = 0; k < short_lengths::size(); ++k)
-    latest[k][slots.short_slot[k]] = pos;
-  std::uint32_t &top = head[slots.key_slot];
-  // pos - 1 starts the same key: within a run of one byte value, link past
-  // the run, to its first position.
-  constexpr std::uint64_t key_mask = (std::uint64_t{1} << (8 * key_length)) - 1;
-  const bool same_key =
-      top == pos - 1 && ((load64(p - 1) ^ load64(p)) & key_mask) == 0;
-  const std::uint32_t before = prev[(pos - 1) & slot_mask];
-  prev[pos & slot_mask] = same_key && p[-2] == p[0] ? before : top;
-  top = pos;
+[[gnu::always_inline]] inline void insert(const view& v, std::uint32_t pos, const slot_set& slots) {
+    const std::uint8_t* p = v.at(pos);
+    for (std::size_t k = 0; k < short_lengths::size(); ++k) latest[k][slots.short_slot[k]] = pos;
+    std::uint32_t& top = head[slots.key_slot];
+    // pos - 1 starts the same key: within a run of one byte value, link past
+    // the run, to its first position.
+    constexpr std::uint64_t key_mask = (std::uint64_t{1} << (8 * key_length)) - 1;
+    const bool same_key = top == pos - 1 && ((load64(p - 1) ^ load64(p)) & key_mask) == 0;
+    const std::uint32_t before = prev[(pos - 1) & slot_mask];
+    prev[pos & slot_mask] = same_key && p[-2] == p[0] ? before : top;
+    top = pos;
 }
 
 // Bytes in common (up to 8) between the 8 bytes at old and `bytes`.
-unsigned common_in_8(const std::uint8_t *old, std::uint64_t bytes) {
-  const std::uint64_t diff = load64(old) ^ bytes;
-  return diff ? static_cast<unsigned>(std::countr_zero(diff)) / 8 : 8;
+unsigned common_in_8(const std::uint8_t* old, std::uint64_t bytes) {
+    const std::uint64_t diff = load64(old) ^ bytes;
+    return diff ? static_cast<unsigned>(std::countr_zero(diff)) / 8 : 8;
 }
 
 // Offers a table's candidate at distance d, measured up to 8 bytes; an
 // empty or too distant entry offers nothing (a harmless byte is compared
 // instead). Forced inline, as are the other small steps of the two passes:
 // called as functions they cost a tenth of the run.
-[[gnu::always_inline]] inline void
-offer_nearest(const std::uint8_t *cur, std::uint64_t bytes, std::uint32_t d,
-              unsigned limit, unsigned reach, match_list &list) {
-  const bool near = d - 1 < reach; // 1 <= d <= reach
-  const unsigned len =
-      std::min(limit, common_in_8(cur - (near ? d : 1), bytes));
-  list.offer(near ? len : 0, d);
+[[gnu::always_inline]] inline void offer_nearest(const std::uint8_t* cur, std::uint64_t bytes, std::uint32_t d,
+                                                 unsigned limit, unsigned reach, match_list& list) {
+    const bool near = d - 1 < reach;  // 1 <= d <= reach
+    const unsigned len = std::min(limit, common_in_8(cur - (near ? d : 1), bytes));
+    list.offer(near ? len : 0, d);
 }
 
 // For every length the nearest distance that gives at least it: the short
@@ -194,159 +178,132 @@ offer_nearest(const std::uint8_t *cur, std::uint64_t bytes, std::uint32_t d,
 // candidate outwards, recording each time the longest length grows. A
 // candidate is measured only when it agrees at the byte that would make it
 // longer than the longest so far.
-void find(const view &v, std::uint32_t pos, const slot_set &slots,
-          unsigned limit, unsigned reach, match_list &list) {
-  const std::uint8_t *cur = v.at(pos);
-  const std::uint64_t bytes = load64(cur);
-  [&]<std::size_t... K>(std::index_sequence<K...>) {
-    (offer_nearest(cur, bytes, pos - latest[K][slots.short_slot[K]], limit,
-                   reach, list),
-     ...);
-  }
-  (std::make_index_sequence<short_lengths::size()>{});
-  if (limit < key_length || list.best >= limit)
-    return;
-  std::uint32_t cand = head[slots.key_slot];
-  std::uint32_t d = pos - cand;
-  for (unsigned depth = chain_depth; depth > 0 && d != 0 && d <= reach;
-       --depth) {
-    const std::uint8_t *old = cur - d;
-    if (old[list.best] == cur[list.best]) {
-      const unsigned head_len = common_in_8(old, bytes);
-      const unsigned len = head_len < 8 ? std::min(head_len, limit)
-                                        : common_length(old, cur, limit);
-      list.offer(len, d);
-      if (len >= limit)
-        return;
+void find(const view& v, std::uint32_t pos, const slot_set& slots, unsigned limit, unsigned reach, match_list& list) {
+    const std::uint8_t* cur = v.at(pos);
+    const std::uint64_t bytes = load64(cur);
+    [&]<std::size_t... K>(std::index_sequence<K...>) {
+        (offer_nearest(cur, bytes, pos - latest[K][slots.short_slot[K]], limit, reach, list), ...);
     }
-    cand = prev[cand & slot_mask];
-    const std::uint32_t next_d = pos - cand;
-    if (next_d <= d)
-      return; // chains only lead farther back
-    d = next_d;
-  }
+    (std::make_index_sequence<short_lengths::size()>{});
+    if (limit < key_length || list.best >= limit) return;
+    std::uint32_t cand = head[slots.key_slot];
+    std::uint32_t d = pos - cand;
+    for (unsigned depth = chain_depth; depth > 0 && d != 0 && d <= reach; --depth) {
+        const std::uint8_t* old = cur - d;
+        if (old[list.best] == cur[list.best]) {
+            const unsigned head_len = common_in_8(old, bytes);
+            const unsigned len = head_len < 8 ? std::min(head_len, limit) : common_length(old, cur, limit);
+            list.offer(len, d);
+            if (len >= limit) return;
+        }
+        cand = prev[cand & slot_mask];
+        const std::uint32_t next_d = pos - cand;
+        if (next_d <= d) return;  // chains only lead farther back
+        d = next_d;
+    }
 }
 
 // Enters every position from next_insert up to before limit whose key bytes
 // are all in the block.
-void insert_until(const view &v, std::uint32_t limit) {
-  for (; next_insert < limit && next_insert + key_length <= v.end;
-       ++next_insert)
-    insert(v, next_insert, slots_of(load64(v.at(next_insert))));
+void insert_until(const view& v, std::uint32_t limit) {
+    for (; next_insert < limit && next_insert + key_length <= v.end; ++next_insert)
+        insert(v, next_insert, slots_of(load64(v.at(next_insert))));
 }
 
 // Asks for the table slots of a position a little ahead, so that their
 // loads overlap the work on the positions before it. The position may lie
 // past the block: its bytes are then the window's slack, and only the
 // prefetched slots are wrong.
-[[gnu::always_inline]] inline void prefetch_tables(const view &v,
-                                                   std::uint32_t pos) {
-  const slot_set slots = slots_of(load64(v.at(pos)));
-  for (std::size_t k = 0; k < short_lengths::size(); ++k)
-    __builtin_prefetch(&latest[k][slots.short_slot[k]]);
-  __builtin_prefetch(&head[slots.key_slot]);
+[[gnu::always_inline]] inline void prefetch_tables(const view& v, std::uint32_t pos) {
+    const slot_set slots = slots_of(load64(v.at(pos)));
+    for (std::size_t k = 0; k < short_lengths::size(); ++k) __builtin_prefetch(&latest[k][slots.short_slot[k]]);
+    __builtin_prefetch(&head[slots.key_slot]);
 }
 
 // The finder's walk over one block.
 struct block_walk {
-  const view &v;
-  std::uint32_t block;
-  std::uint32_t count = 0; // matches recorded
+    const view& v;
+    std::uint32_t block;
+    std::uint32_t count = 0;  // matches recorded
 
-  // Starts position i: asks for the slots of the position two ahead when
-  // that one will be searched (entries only store), gives i's own.
-  slot_set begin(std::size_t i, bool ahead_searched) {
-    const std::uint32_t pos = block + static_cast<std::uint32_t>(i);
-    if (ahead_searched)
-      prefetch_tables(v, pos + 2);
-    found_start[i] = count;
-    return slots_of(load64(v.at(pos)));
-  }
-  void enter(std::size_t i, const slot_set &slots) {
-    const std::uint32_t pos = block + static_cast<std::uint32_t>(i);
-    if (pos + key_length <= v.end)
-      insert(v, pos, slots);
-  }
+    // Starts position i: asks for the slots of the position two ahead when
+    // that one will be searched (entries only store), gives i's own.
+    slot_set begin(std::size_t i, bool ahead_searched) {
+        const std::uint32_t pos = block + static_cast<std::uint32_t>(i);
+        if (ahead_searched) prefetch_tables(v, pos + 2);
+        found_start[i] = count;
+        return slots_of(load64(v.at(pos)));
+    }
+    void enter(std::size_t i, const slot_set& slots) {
+        const std::uint32_t pos = block + static_cast<std::uint32_t>(i);
+        if (pos + key_length <= v.end) insert(v, pos, slots);
+    }
 };
 
 // Finds the matches of every position of the block, entering each
 // position as it goes. A match of nice_length or more is taken at once
 // unless the next position has a longer one (which is then weighed the
 // same way): the positions it covers after that next one get only its rest.
-void find_block(const view &v, std::size_t n, std::size_t history) {
-  block_walk walk{v, v.end - static_cast<std::uint32_t>(n)};
-  const auto search = [&](std::size_t i) {
-    const slot_set slots = walk.begin(i, true);
-    roles[i] = role::searched;
-    const auto limit = static_cast<unsigned>(
-        std::min<std::size_t>(tables::max_written_match, n - i));
-    match_list list{&found[walk.count]};
-    if (limit >= 2)
-      find(v, walk.block + static_cast<std::uint32_t>(i), slots, limit,
-           static_cast<unsigned>(
-               std::min<std::size_t>(max_distance, history + i)),
-           list);
-    walk.count += list.count;
-    walk.enter(i, slots);
-    return list.best;
-  };
-  std::size_t i = 0;
-  unsigned best = i < n ? search(i) : 0;
-  while (i < n) {
-    if (best < nice_length || i + 1 >= n) {
-      if (++i < n)
-        best = search(i);
-      continue;
+void find_block(const view& v, std::size_t n, std::size_t history) {
+    block_walk walk{v, v.end - static_cast<std::uint32_t>(n)};
+    const auto search = [&](std::size_t i) {
+        const slot_set slots = walk.begin(i, true);
+        roles[i] = role::searched;
+        const auto limit = static_cast<unsigned>(std::min<std::size_t>(tables::max_written_match, n - i));
+        match_list list{&found[walk.count]};
+        if (limit >= 2)
+            find(v, walk.block + static_cast<std::uint32_t>(i), slots, limit,
+                 static_cast<unsigned>(std::min<std::size_t>(max_distance, history + i)), list);
+        walk.count += list.count;
+        walk.enter(i, slots);
+        return list.best;
+    };
+    std::size_t i = 0;
+    unsigned best = i < n ? search(i) : 0;
+    while (i < n) {
+        if (best < nice_length || i + 1 >= n) {
+            if (++i < n) best = search(i);
+            continue;
+        }
+        const unsigned next = search(i + 1);
+        if (next > best) {
+            ++i;
+            best = next;
+            continue;
+        }
+        roles[i] = role::takes_long;
+        const token taken = found[found_start[i + 1] - 1];
+        const std::size_t taken_end = i + taken.length;
+        for (i += 2; i + tail < taken_end; ++i) {
+            const slot_set inside = walk.begin(i, i + 2 >= taken_end);
+            roles[i] = role::inside;
+            found[walk.count++] = {static_cast<std::uint16_t>(taken_end - i), taken.distance};
+            walk.enter(i, inside);
+        }
+        if (i < n) best = search(i);
     }
-    const unsigned next = search(i + 1);
-    if (next > best) {
-      ++i;
-      best = next;
-      continue;
-    }
-    roles[i] = role::takes_long;
-    const token taken = found[found_start[i + 1] - 1];
-    const std::size_t taken_end = i + taken.length;
-    for (i += 2; i + tail < taken_end; ++i) {
-      const slot_set inside = walk.begin(i, i + 2 >= taken_end);
-      roles[i] = role::inside;
-      found[walk.count++] = {static_cast<std::uint16_t>(taken_end - i),
-                             taken.distance};
-      walk.enter(i, inside);
-    }
-    if (i < n)
-      best = search(i);
-  }
-  found_start[n] = walk.count;
-  next_insert = std::max(walk.block, v.end - (key_length - 1));
+    found_start[n] = walk.count;
+    next_insert = std::max(walk.block, v.end - (key_length - 1));
 }
 
-std::uint32_t bits_to(std::size_t i) {
-  return static_cast<std::uint32_t>(best_step[i] >> 32);
-}
+std::uint32_t bits_to(std::size_t i) { return static_cast<std::uint32_t>(best_step[i] >> 32); }
 
 void relax(std::size_t to, std::uint32_t bits, token step) {
-  best_step[to] = std::min(best_step[to], price_of(bits, step));
+    best_step[to] = std::min(best_step[to], price_of(bits, step));
 }
 
 // Prices a match of length len at distance d from block position i.
-[[gnu::always_inline]] inline void price_match(std::size_t i, unsigned len,
-                                               std::uint16_t d) {
-  const tables::bit_run dist =
-      len == 2 ? tables::distance_k2[d] : long_distance[d];
-  relax(i + len, bits_to(i) + tables::match_head[len].count + dist.count,
-        {static_cast<std::uint16_t>(len), d});
+[[gnu::always_inline]] inline void price_match(std::size_t i, unsigned len, std::uint16_t d) {
+    const tables::bit_run dist = len == 2 ? tables::distance_k2[d] : long_distance[d];
+    relax(i + len, bits_to(i) + tables::match_head[len].count + dist.count, {static_cast<std::uint16_t>(len), d});
 }
 
 // Prices the rest of a long match taken at once from inside it, and the
 // lengths up to tail bytes shorter, which end where positions are searched.
 void price_rest(std::size_t i, token rest) {
-  for (unsigned len =
-           std::max(3u, rest.length - std::min<unsigned>(tail, rest.length));
-       len <= rest.length; ++len)
-    price_match(i, len, rest.distance);
-  if (rest.length >= 2 && rest.length <= tail + 2 && rest.distance <= 256)
-    price_match(i, 2, rest.distance);
+    for (unsigned len = std::max(3u, rest.length - std::min<unsigned>(tail, rest.length)); len <= rest.length; ++len)
+        price_match(i, len, rest.distance);
+    if (rest.length >= 2 && rest.length <= tail + 2 && rest.distance <= 256) price_match(i, 2, rest.distance);
 }
 
 // Prices every step from block position i: a literal, and for each length
@@ -355,84 +312,69 @@ void price_rest(std::size_t i, token rest) {
 // nothing is searched and only the rest of the same match follows. Inside
 // it, a position is priced as the rest of the match (and as a literal near
 // its end).
-void price_from(const std::uint8_t *block, std::size_t i) {
-  const std::uint32_t here = bits_to(i);
-  const token *item = &found[found_start[i]];
-  const token *end = &found[found_start[i + 1]];
-  if (roles[i] == role::inside) {
-    // With 4 bytes or more left, a literal and then the rest costs more
-    // than the rest at once (a literal is 5 bits or more, one byte less
-    // of match saves at most 2), so only the rest is priced.
-    const token rest = *item;
-    if (rest.length < 4)
-      relax(i + 1, here + literal[block[i]].count, {1, 0});
-    price_rest(i, rest);
-    return;
-  }
-  relax(i + 1, here + literal[block[i]].count, {1, 0});
-  if (item == end)
-    return;
-  if (roles[i] == role::takes_long) {
-    price_rest(i, *--end);
-    if (item == end)
-      return;
-  }
-  if (item->distance <= 256)
-    price_match(i, 2, item->distance);
-  priced *const to = &best_step[i];
-  for (unsigned len = 3; item != end; ++item) {
-    const priced base = price_of(here + long_distance[item->distance].count,
-                                 {0, item->distance});
-    for (; len <= item->length; ++len)
-      to[len] = std::min(to[len], base + length_price[len]);
-  }
+void price_from(const std::uint8_t* block, std::size_t i) {
+    const std::uint32_t here = bits_to(i);
+    const token* item = &found[found_start[i]];
+    const token* end = &found[found_start[i + 1]];
+    if (roles[i] == role::inside) {
+        // With 4 bytes or more left, a literal and then the rest costs more
+        // than the rest at once (a literal is 5 bits or more, one byte less
+        // of match saves at most 2), so only the rest is priced.
+        const token rest = *item;
+        if (rest.length < 4) relax(i + 1, here + literal[block[i]].count, {1, 0});
+        price_rest(i, rest);
+        return;
+    }
+    relax(i + 1, here + literal[block[i]].count, {1, 0});
+    if (item == end) return;
+    if (roles[i] == role::takes_long) {
+        price_rest(i, *--end);
+        if (item == end) return;
+    }
+    if (item->distance <= 256) price_match(i, 2, item->distance);
+    priced* const to = &best_step[i];
+    for (unsigned len = 3; item != end; ++item) {
+        const priced base = price_of(here + long_distance[item->distance].count, {0, item->distance});
+        for (; len <= item->length; ++len) to[len] = std::min(to[len], base + length_price[len]);
+    }
 }
 
 // Follows the arrivals back from the block's end; gives the token count.
 std::size_t trace_back(std::size_t n) {
-  std::size_t count = 0;
-  for (std::size_t at = n; at > 0; at -= chosen[count++].length)
-    chosen[count] = {static_cast<std::uint16_t>(best_step[at] >> 16),
-                     static_cast<std::uint16_t>(best_step[at])};
-  std::reverse(chosen.begin(),
-               chosen.begin() + static_cast<std::ptrdiff_t>(count));
-  return count;
+    std::size_t count = 0;
+    for (std::size_t at = n; at > 0; at -= chosen[count++].length)
+        chosen[count] = {static_cast<std::uint16_t>(best_step[at] >> 16), static_cast<std::uint16_t>(best_step[at])};
+    std::reverse(chosen.begin(), chosen.begin() + static_cast<std::ptrdiff_t>(count));
+    return count;
 }
 
-} // namespace
+}  // namespace
 
 void start(unsigned dict_bits, bool ascii) {
-  for (auto &table : latest)
-    table.fill(0);
-  head.fill(0);
-  prev.fill(0);
-  next_insert = next_block = first_position;
-  max_distance = (1u << (dict_bits + 6)) - 1;
-  long_distance = dict_bits == 4   ? tables::distance_k4.data()
-                  : dict_bits == 5 ? tables::distance_k5.data()
-                                   : tables::distance_k6.data();
-  literal =
-      ascii ? tables::literal_ascii.data() : tables::literal_binary.data();
+    for (auto& table : latest) table.fill(0);
+    head.fill(0);
+    prev.fill(0);
+    next_insert = next_block = first_position;
+    max_distance = (1u << (dict_bits + 6)) - 1;
+    long_distance = dict_bits == 4   ? tables::distance_k4.data()
+                    : dict_bits == 5 ? tables::distance_k5.data()
+                                     : tables::distance_k6.data();
+    literal = ascii ? tables::literal_ascii.data() : tables::literal_binary.data();
 }
 
-std::size_t parse(const std::uint8_t *window, std::size_t history_start,
-                  std::size_t block_start, std::size_t n) {
-  const std::uint32_t block = next_block;
-  const view v{window, block - static_cast<std::uint32_t>(block_start),
-               block + static_cast<std::uint32_t>(n)};
-  next_block = v.end;
-  insert_until(v, block); // the previous block's last positions
-  next_insert = block;
-  find_block(v, n, block_start - history_start);
-  best_step[0] = 0;
-  std::fill(best_step.begin() + 1,
-            best_step.begin() + static_cast<std::ptrdiff_t>(n) + 1,
-            price_of(no_cost, {0, 0}));
-  for (std::size_t i = 0; i < n; ++i)
-    price_from(window + block_start, i);
-  return trace_back(n);
+std::size_t parse(const std::uint8_t* window, std::size_t history_start, std::size_t block_start, std::size_t n) {
+    const std::uint32_t block = next_block;
+    const view v{window, block - static_cast<std::uint32_t>(block_start), block + static_cast<std::uint32_t>(n)};
+    next_block = v.end;
+    insert_until(v, block);  // the previous block's last positions
+    next_insert = block;
+    find_block(v, n, block_start - history_start);
+    best_step[0] = 0;
+    std::fill(best_step.begin() + 1, best_step.begin() + static_cast<std::ptrdiff_t>(n) + 1, price_of(no_cost, {0, 0}));
+    for (std::size_t i = 0; i < n; ++i) price_from(window + block_start, i);
+    return trace_back(n);
 }
 
-const token *tokens() { return chosen.data(); }
+const token* tokens() { return chosen.data(); }
 
-} // namespace dcl_implode_parse
+}  // namespace dcl_implode_parse
