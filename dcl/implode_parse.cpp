@@ -21,7 +21,6 @@ constexpr std::uint32_t slot_mask = 8191;  // positions kept: two blocks
 // match is taken at once: the positions it covers are then not searched.
 constexpr unsigned chain_depth = 32;
 constexpr unsigned nice_length = 12;
-constexpr unsigned tail = 0;
 constexpr unsigned hash_bits = 16;
 // Stream positions are counted from here, so that an empty entry (0) lies
 // farther back than any dictionary.
@@ -71,13 +70,13 @@ std::array<token, block_size> chosen;
 
 // Matches found over the block, position by position (lengths rising,
 // distances rising): those of position i are found[found_start[i] ..
-// found_start[i + 1]). A position inside a long match taken at once has
-// just one, the rest of that match.
+// found_start[i + 1]). Where a long match is taken at once (takes_long),
+// the positions it covers from the second one on have none: they are
+// priced as the rest of that match, its last entry.
 constexpr std::size_t max_found = short_lengths::size() + chain_depth;
-std::array<token, block_size * max_found> found;
+std::array<token, block_size * max_found + 1> found;  // + 1: the list's spare write
 std::array<std::uint32_t, block_size + 1> found_start;
-enum class role : std::uint8_t { searched, takes_long, inside };
-std::array<role, block_size> roles;
+std::array<bool, block_size> takes_long;
 
 // Appends matches of one position without a branch: the entry is kept only
 // when it is longer than the last one kept.
@@ -248,7 +247,7 @@ void find_block(const view& v, std::size_t n, std::size_t history) {
     block_walk walk{v, v.end - static_cast<std::uint32_t>(n)};
     const auto search = [&](std::size_t i) {
         const slot_set slots = walk.begin(i, true);
-        roles[i] = role::searched;
+        takes_long[i] = false;
         const auto limit = static_cast<unsigned>(std::min<std::size_t>(tables::max_written_match, n - i));
         match_list list{&found[walk.count]};
         if (limit >= 2)
@@ -271,15 +270,9 @@ void find_block(const view& v, std::size_t n, std::size_t history) {
             best = next;
             continue;
         }
-        roles[i] = role::takes_long;
-        const token taken = found[found_start[i + 1] - 1];
-        const std::size_t taken_end = i + taken.length;
-        for (i += 2; i + tail < taken_end; ++i) {
-            const slot_set inside = walk.begin(i, i + 2 >= taken_end);
-            roles[i] = role::inside;
-            found[walk.count++] = {static_cast<std::uint16_t>(taken_end - i), taken.distance};
-            walk.enter(i, inside);
-        }
+        takes_long[i] = true;
+        const std::size_t taken_end = i + found[found_start[i + 1] - 1].length;
+        for (i += 2; i < taken_end; ++i) walk.enter(i, walk.begin(i, i + 2 >= taken_end));
         if (i < n) best = search(i);
     }
     found_start[n] = walk.count;
@@ -298,37 +291,19 @@ void relax(std::size_t to, std::uint32_t bits, token step) {
     relax(i + len, bits_to(i) + tables::match_head[len].count + dist.count, {static_cast<std::uint16_t>(len), d});
 }
 
-// Prices the rest of a long match taken at once from inside it, and the
-// lengths up to tail bytes shorter, which end where positions are searched.
-void price_rest(std::size_t i, token rest) {
-    for (unsigned len = std::max(3u, rest.length - std::min<unsigned>(tail, rest.length)); len <= rest.length; ++len)
-        price_match(i, len, rest.distance);
-    if (rest.length >= 2 && rest.length <= tail + 2 && rest.distance <= 256) price_match(i, 2, rest.distance);
-}
-
 // Prices every step from block position i: a literal, and for each length
 // the nearest match that gives it. A long match taken at once is priced at
 // its whole length only: a shorter part of it would end inside it, where
-// nothing is searched and only the rest of the same match follows. Inside
-// it, a position is priced as the rest of the match (and as a literal near
-// its end).
+// only the rest of the same match follows.
 void price_from(const std::uint8_t* block, std::size_t i) {
     const std::uint32_t here = bits_to(i);
     const token* item = &found[found_start[i]];
     const token* end = &found[found_start[i + 1]];
-    if (roles[i] == role::inside) {
-        // With 4 bytes or more left, a literal and then the rest costs more
-        // than the rest at once (a literal is 5 bits or more, one byte less
-        // of match saves at most 2), so only the rest is priced.
-        const token rest = *item;
-        if (rest.length < 4) relax(i + 1, here + literal[block[i]].count, {1, 0});
-        price_rest(i, rest);
-        return;
-    }
     relax(i + 1, here + literal[block[i]].count, {1, 0});
     if (item == end) return;
-    if (roles[i] == role::takes_long) {
-        price_rest(i, *--end);
+    if (takes_long[i]) {
+        const token whole = *--end;
+        price_match(i, whole.length, whole.distance);
         if (item == end) return;
     }
     if (item->distance <= 256) price_match(i, 2, item->distance);
@@ -336,6 +311,35 @@ void price_from(const std::uint8_t* block, std::size_t i) {
     for (unsigned len = 3; item != end; ++item) {
         const priced base = price_of(here + long_distance[item->distance].count, {0, item->distance});
         for (; len <= item->length; ++len) to[len] = std::min(to[len], base + length_price[len]);
+    }
+}
+
+// Prices the positions [from, end) inside a long match at distance d taken
+// at once: each as the rest of the match, and as a literal near its end
+// (with 4 bytes or more left, a literal and then the rest costs more than
+// the rest at once: a literal is 5 bits or more, one byte less of match
+// saves at most 2).
+void price_inside(const std::uint8_t* block, std::size_t from, std::size_t end, std::uint16_t d) {
+    for (std::size_t i = from; i < end; ++i) {
+        const auto rest = static_cast<unsigned>(end - i);
+        if (rest < 4) relax(i + 1, bits_to(i) + literal[block[i]].count, {1, 0});
+        if (rest >= 3 || (rest == 2 && d <= 256)) price_match(i, rest, d);
+    }
+}
+
+// Prices the block position by position; a long match taken at once is
+// followed by its next position (searched) and the positions it covers.
+void price_block(const std::uint8_t* block, std::size_t n) {
+    for (std::size_t i = 0; i < n;) {
+        price_from(block, i);
+        if (!takes_long[i]) {
+            ++i;
+            continue;
+        }
+        const token whole = found[found_start[i + 1] - 1];
+        price_from(block, i + 1);
+        price_inside(block, i + 2, i + whole.length, whole.distance);
+        i += whole.length;
     }
 }
 
@@ -371,7 +375,7 @@ std::size_t parse(const std::uint8_t* window, std::size_t history_start, std::si
     find_block(v, n, block_start - history_start);
     best_step[0] = 0;
     std::fill(best_step.begin() + 1, best_step.begin() + static_cast<std::ptrdiff_t>(n) + 1, price_of(no_cost, {0, 0}));
-    for (std::size_t i = 0; i < n; ++i) price_from(window + block_start, i);
+    price_block(window + block_start, n);
     return trace_back(n);
 }
 
