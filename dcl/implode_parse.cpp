@@ -68,15 +68,12 @@ inline constexpr std::array<priced, tables::max_written_match + 1> length_price 
 }();
 std::array<token, block_size> chosen;
 
-// Matches found over the block, position by position (lengths rising,
-// distances rising): those of position i are found[found_start[i] ..
-// found_start[i + 1]). Where a long match is taken at once (takes_long),
-// the positions it covers from the second one on have none: they are
-// priced as the rest of that match, its last entry.
+// The matches of a position being priced and of the one after it: for each
+// length the nearest distance that gives it, lengths rising (+ 1: the list's
+// spare write).
 constexpr std::size_t max_found = short_lengths::size() + chain_depth;
-std::array<token, block_size * max_found + 1> found;  // + 1: the list's spare write
-std::array<std::uint32_t, block_size + 1> found_start;
-std::array<bool, block_size> takes_long;
+using match_buffer = std::array<token, max_found + 1>;
+std::array<match_buffer, 2> lists;
 
 // Appends matches of one position without a branch: the entry is kept only
 // when it is longer than the last one kept.
@@ -219,66 +216,6 @@ void insert_until(const view& v, std::uint32_t limit) {
     __builtin_prefetch(&head[slots.key_slot]);
 }
 
-// The finder's walk over one block.
-struct block_walk {
-    const view& v;
-    std::uint32_t block;
-    std::uint32_t count = 0;  // matches recorded
-
-    // Starts position i: asks for the slots of the position two ahead when
-    // that one will be searched (entries only store), gives i's own.
-    slot_set begin(std::size_t i, bool ahead_searched) {
-        const std::uint32_t pos = block + static_cast<std::uint32_t>(i);
-        if (ahead_searched) prefetch_tables(v, pos + 2);
-        found_start[i] = count;
-        return slots_of(load64(v.at(pos)));
-    }
-    void enter(std::size_t i, const slot_set& slots) {
-        const std::uint32_t pos = block + static_cast<std::uint32_t>(i);
-        if (pos + key_length <= v.end) insert(v, pos, slots);
-    }
-};
-
-// Finds the matches of every position of the block, entering each
-// position as it goes. A match of nice_length or more is taken at once
-// unless the next position has a longer one (which is then weighed the
-// same way): the positions it covers after that next one get only its rest.
-void find_block(const view& v, std::size_t n, std::size_t history) {
-    block_walk walk{v, v.end - static_cast<std::uint32_t>(n)};
-    const auto search = [&](std::size_t i) {
-        const slot_set slots = walk.begin(i, true);
-        takes_long[i] = false;
-        const auto limit = static_cast<unsigned>(std::min<std::size_t>(tables::max_written_match, n - i));
-        match_list list{&found[walk.count]};
-        if (limit >= 2)
-            find(v, walk.block + static_cast<std::uint32_t>(i), slots, limit,
-                 static_cast<unsigned>(std::min<std::size_t>(max_distance, history + i)), list);
-        walk.count += list.count;
-        walk.enter(i, slots);
-        return list.best;
-    };
-    std::size_t i = 0;
-    unsigned best = i < n ? search(i) : 0;
-    while (i < n) {
-        if (best < nice_length || i + 1 >= n) {
-            if (++i < n) best = search(i);
-            continue;
-        }
-        const unsigned next = search(i + 1);
-        if (next > best) {
-            ++i;
-            best = next;
-            continue;
-        }
-        takes_long[i] = true;
-        const std::size_t taken_end = i + found[found_start[i + 1] - 1].length;
-        for (i += 2; i < taken_end; ++i) walk.enter(i, walk.begin(i, i + 2 >= taken_end));
-        if (i < n) best = search(i);
-    }
-    found_start[n] = walk.count;
-    next_insert = std::max(walk.block, v.end - (key_length - 1));
-}
-
 std::uint32_t bits_to(std::size_t i) { return static_cast<std::uint32_t>(best_step[i] >> 32); }
 
 void relax(std::size_t to, std::uint32_t bits, token step) {
@@ -291,56 +228,113 @@ void relax(std::size_t to, std::uint32_t bits, token step) {
     relax(i + len, bits_to(i) + tables::match_head[len].count + dist.count, {static_cast<std::uint16_t>(len), d});
 }
 
-// Prices every step from block position i: a literal, and for each length
-// the nearest match that gives it. A long match taken at once is priced at
-// its whole length only: a shorter part of it would end inside it, where
-// only the rest of the same match follows.
-void price_from(const std::uint8_t* block, std::size_t i) {
-    const std::uint32_t here = bits_to(i);
-    const token* item = &found[found_start[i]];
-    const token* end = &found[found_start[i + 1]];
-    relax(i + 1, here + literal[block[i]].count, {1, 0});
-    if (item == end) return;
-    if (takes_long[i]) {
-        const token whole = *--end;
-        price_match(i, whole.length, whole.distance);
+// One block's walk: each position is searched and entered, then priced
+// once every position before it is: a literal, and for each length the
+// nearest match that gives it.
+struct block_walk {
+    const view& v;
+    const std::uint8_t* bytes;  // the block
+    std::size_t n;
+    std::size_t history;  // bytes of dictionary before the block
+
+    struct searched {
+        const token* item;
+        unsigned count;
+        unsigned best;
+    };
+
+    // Asks for the slots of the position two ahead when that one will be
+    // searched (entries only store); gives i's own.
+    slot_set begin(std::size_t i, bool ahead_searched) const {
+        const std::uint32_t pos = v.end - static_cast<std::uint32_t>(n - i);
+        if (ahead_searched) prefetch_tables(v, pos + 2);
+        return slots_of(load64(v.at(pos)));
+    }
+    void enter(std::size_t i, const slot_set& slots) const {
+        const std::uint32_t pos = v.end - static_cast<std::uint32_t>(n - i);
+        if (pos + key_length <= v.end) insert(v, pos, slots);
+    }
+
+    // Finds the matches of position i into buffer, and enters i.
+    searched search(std::size_t i, match_buffer& buffer) const {
+        const slot_set slots = begin(i, true);
+        const auto limit = static_cast<unsigned>(std::min<std::size_t>(tables::max_written_match, n - i));
+        match_list list{buffer.data()};
+        if (limit >= 2)
+            find(v, v.end - static_cast<std::uint32_t>(n - i), slots, limit,
+                 static_cast<unsigned>(std::min<std::size_t>(max_distance, history + i)), list);
+        enter(i, slots);
+        return {buffer.data(), list.count, list.best};
+    }
+
+    // Prices every step from position i. A long match taken at once is
+    // priced at its whole length only: a shorter part of it would end
+    // inside it, where only the rest of the same match follows.
+    void price(std::size_t i, const searched& s, bool takes_long) const {
+        const std::uint32_t here = bits_to(i);
+        const token* item = s.item;
+        const token* end = item + s.count;
+        relax(i + 1, here + literal[bytes[i]].count, {1, 0});
         if (item == end) return;
+        if (takes_long) {
+            const token whole = *--end;
+            price_match(i, whole.length, whole.distance);
+            if (item == end) return;
+        }
+        if (item->distance <= 256) price_match(i, 2, item->distance);
+        priced* const to = &best_step[i];
+        for (unsigned len = 3; item != end; ++item) {
+            const priced base = price_of(here + long_distance[item->distance].count, {0, item->distance});
+            for (; len <= item->length; ++len) to[len] = std::min(to[len], base + length_price[len]);
+        }
     }
-    if (item->distance <= 256) price_match(i, 2, item->distance);
-    priced* const to = &best_step[i];
-    for (unsigned len = 3; item != end; ++item) {
-        const priced base = price_of(here + long_distance[item->distance].count, {0, item->distance});
-        for (; len <= item->length; ++len) to[len] = std::min(to[len], base + length_price[len]);
-    }
-}
 
-// Prices the positions [from, end) inside a long match at distance d taken
-// at once: each as the rest of the match, and as a literal near its end
-// (with 4 bytes or more left, a literal and then the rest costs more than
-// the rest at once: a literal is 5 bits or more, one byte less of match
-// saves at most 2).
-void price_inside(const std::uint8_t* block, std::size_t from, std::size_t end, std::uint16_t d) {
-    for (std::size_t i = from; i < end; ++i) {
-        const auto rest = static_cast<unsigned>(end - i);
-        if (rest < 4) relax(i + 1, bits_to(i) + literal[block[i]].count, {1, 0});
-        if (rest >= 3 || (rest == 2 && d <= 256)) price_match(i, rest, d);
+    // Enters and prices the positions [from, end) inside a long match at
+    // distance d taken at once: each as the rest of the match, and as a
+    // literal near its end (with 4 bytes or more left, a literal and then
+    // the rest costs more than the rest at once: a literal is 5 bits or
+    // more, one byte less of match saves at most 2).
+    void cover(std::size_t from, std::size_t end, std::uint16_t d) const {
+        for (std::size_t i = from; i < end; ++i) {
+            enter(i, begin(i, i + 2 >= end));
+            const auto rest = static_cast<unsigned>(end - i);
+            if (rest < 4) relax(i + 1, bits_to(i) + literal[bytes[i]].count, {1, 0});
+            if (rest >= 3 || (rest == 2 && d <= 256)) price_match(i, rest, d);
+        }
     }
-}
+};
 
-// Prices the block position by position; a long match taken at once is
-// followed by its next position (searched) and the positions it covers.
-void price_block(const std::uint8_t* block, std::size_t n) {
-    for (std::size_t i = 0; i < n;) {
-        price_from(block, i);
-        if (!takes_long[i]) {
-            ++i;
+// Searches and prices the block. A match of nice_length or more is taken
+// at once unless the next position has a longer one (which is then weighed
+// the same way): the positions it covers after that next one are not
+// searched.
+void walk_block(const view& v, const std::uint8_t* bytes, std::size_t n, std::size_t history) {
+    const block_walk walk{v, bytes, n, history};
+    unsigned at = 0;  // the lists' buffer of the current position
+    std::size_t i = 0;
+    block_walk::searched cur = walk.search(i, lists[at]);
+    while (i < n) {
+        if (cur.best < nice_length || i + 1 >= n) {
+            walk.price(i, cur, false);
+            if (++i < n) cur = walk.search(i, lists[at]);
             continue;
         }
-        const token whole = found[found_start[i + 1] - 1];
-        price_from(block, i + 1);
-        price_inside(block, i + 2, i + whole.length, whole.distance);
-        i += whole.length;
+        const block_walk::searched next = walk.search(i + 1, lists[at ^ 1]);
+        if (next.best <= cur.best) {
+            const token whole = cur.item[cur.count - 1];
+            walk.price(i, cur, true);
+            walk.price(i + 1, next, false);
+            walk.cover(i + 2, i + whole.length, whole.distance);
+            i += whole.length;
+            if (i < n) cur = walk.search(i, lists[at]);
+            continue;
+        }
+        walk.price(i, cur, false);
+        ++i;
+        cur = next;
+        at ^= 1;
     }
+    next_insert = std::max(v.end - static_cast<std::uint32_t>(n), v.end - (key_length - 1));
 }
 
 // Follows the arrivals back from the block's end; gives the token count.
@@ -372,10 +366,9 @@ std::size_t parse(const std::uint8_t* window, std::size_t history_start, std::si
     next_block = v.end;
     insert_until(v, block);  // the previous block's last positions
     next_insert = block;
-    find_block(v, n, block_start - history_start);
     best_step[0] = 0;
     std::fill(best_step.begin() + 1, best_step.begin() + static_cast<std::ptrdiff_t>(n) + 1, price_of(no_cost, {0, 0}));
-    price_block(window + block_start, n);
+    walk_block(v, window + block_start, n, block_start - history_start);
     return trace_back(n);
 }
 
