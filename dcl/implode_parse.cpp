@@ -18,7 +18,9 @@ namespace tables = dcl_implode_tables;
 constexpr std::size_t block_size = 4096;
 constexpr std::uint32_t slot_mask = 8191;  // positions kept: two blocks
 // Chain candidates looked at per position, and the length from which a
-// match is taken at once: the positions it covers are then not searched.
+// match is taken at once (unless the next position has a longer one): the
+// positions it covers are then not searched. Taking from 12 bytes keeps
+// text within 1 % of the optimum; 10 does not.
 constexpr unsigned chain_depth = 32;
 constexpr unsigned nice_length = 12;
 constexpr unsigned hash_bits = 16;
@@ -29,13 +31,16 @@ constexpr std::uint32_t first_position = 2 * block_size;
 // (4096 tokens of at most 30 bits), and safe to add a step to.
 constexpr std::uint32_t no_cost = std::uint32_t{1} << 30;
 
-// Match finder. For each short length k (2 to 5) a table of the latest
+// Match finder. For each short length k (2 to 4) a table of the latest
 // position of each k bytes (exact for pairs, hashed above); for key_length
 // bytes and more, the latest position of each hashed key and, per
 // position, the one before it with the same hash. Within a run of one byte
-// value the link skips to the run's first position.
+// value the link skips to the run's first position. Length 5 has no table
+// of its own: the nearest 4-byte hit, measured up to 8 bytes, stands for it
+// (a table for it costs some 7 % of the run's time and saves under 0.2 %
+// of the stream).
 constexpr unsigned key_length = 6;
-using short_lengths = std::integer_sequence<unsigned, 2, 3, 4, 5>;
+using short_lengths = std::integer_sequence<unsigned, 2, 3, 4>;
 static_assert(hash_bits == 16, "pairs index their table directly");
 std::array<std::array<std::uint32_t, std::size_t{1} << hash_bits>, short_lengths::size()> latest;
 std::array<std::uint32_t, std::size_t{1} << hash_bits> head;
@@ -168,9 +173,9 @@ unsigned common_in_8(const std::uint8_t* old, std::uint64_t bytes) {
     list.offer(near ? len : 0, d);
 }
 
-// For every length the nearest distance that gives at least it: the short
-// tables for lengths below key_length (each hit measured up to 8 bytes; a
-// longer one is met again on the chain), then the chain from the nearest
+// For (nearly) every length the nearest distance that gives at least it:
+// the short tables (each hit measured up to 8 bytes; a longer one is met
+// again on the chain), then the chain from the nearest
 // candidate outwards, recording each time the longest length grows. A
 // candidate is measured only when it agrees at the byte that would make it
 // longer than the longest so far.
