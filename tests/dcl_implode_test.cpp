@@ -352,6 +352,25 @@ TEST(implode, round_trips_in_every_mode) {
     }
 }
 
+// Matches of 12 bytes and more are taken at once, unless the next position
+// has a longer one: such matches ending right at a block's end or crossing
+// it, and a 13-byte match whose next position starts a 40-byte one.
+TEST(implode, taken_and_deferred_long_matches_expand_back) {
+    std::vector<std::string> inputs;
+    for (const std::size_t len : {12, 13, 40, 600}) {
+        std::string s = random_bytes(8192 + 400, static_cast<unsigned>(len));
+        s.replace(4096 - len, len, s.substr(50, len));
+        s.replace(8192 - len / 2, len, s.substr(5000, len));
+        inputs.push_back(s);
+    }
+    const std::string x = random_bytes(40, 11);
+    inputs.push_back("Z" + x.substr(0, 12) + random_bytes(30, 12) + x + random_bytes(30, 13) + "Z" + x);
+    for (const mode& m : all_modes)
+        for (const std::string& input : inputs)
+            EXPECT_TRUE(dcl_harness::expand(dcl_harness::compress(input, m.type, m.dsize)) == input)
+                << input.size() << " bytes, mode " << m.type << " dict " << m.dsize;
+}
+
 TEST(implode, one_byte_deliveries_give_the_same_stream) {
     const std::string input = corpus("faktury.dbf").substr(0, 12000);
     script s;
