@@ -1,5 +1,6 @@
 // The encoder's parser: a hash-chain match finder over the window and a
-// forward shortest-path pass over each block, priced in exact bits.
+// forward shortest path over each block, priced in exact bits; each
+// position is searched and priced in one walk over the block.
 #include "dcl/implode_parse.h"
 
 #include <algorithm>
@@ -164,8 +165,8 @@ unsigned common_in_8(const std::uint8_t* old, std::uint64_t bytes) {
 
 // Offers a table's candidate at distance d, measured up to 8 bytes; an
 // empty or too distant entry offers nothing (a harmless byte is compared
-// instead). Forced inline, as are the other small steps of the two passes:
-// called as functions they cost a tenth of the run.
+// instead). Forced inline, as are the other small steps of the walk: called
+// as functions they cost a tenth of the run.
 [[gnu::always_inline]] inline void offer_nearest(const std::uint8_t* cur, std::uint64_t bytes, std::uint32_t d,
                                                  unsigned limit, unsigned reach, match_list& list) {
     const bool near = d - 1 < reach;  // 1 <= d <= reach
@@ -175,10 +176,10 @@ unsigned common_in_8(const std::uint8_t* old, std::uint64_t bytes) {
 
 // For (nearly) every length the nearest distance that gives at least it:
 // the short tables (each hit measured up to 8 bytes; a longer one is met
-// again on the chain), then the chain from the nearest
-// candidate outwards, recording each time the longest length grows. A
-// candidate is measured only when it agrees at the byte that would make it
-// longer than the longest so far.
+// again on the chain), then the chain from the nearest candidate outwards,
+// recording each time the longest length grows. A candidate is measured
+// only when it agrees at the byte that would make it longer than the
+// longest so far.
 void find(const view& v, std::uint32_t pos, const slot_set& slots, unsigned limit, unsigned reach, match_list& list) {
     const std::uint8_t* cur = v.at(pos);
     const std::uint64_t bytes = load64(cur);
