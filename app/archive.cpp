@@ -110,12 +110,6 @@ void run(archive_job& j, std::string_view callable, std::span<const host::argume
 }  // namespace
 
 int pack_verb(words args) {
-    if (wants_help(args)) {
-        std::cout << "usage: kvnative pack [--dict 1024|2048|4096] [--ascii] IN OUT\n"
-                     "Compresses IN into OUT through PK_IMPLODE (default: dictionary 4096, binary mode).\n"
-                     "\"-\" stands for standard input or output.\n";
-        return 0;
-    }
     int dict = 4096, ascii = 0;
     std::vector<std::string_view> files;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -144,12 +138,6 @@ int pack_verb(words args) {
 }
 
 int unpack_verb(words args) {
-    if (wants_help(args)) {
-        std::cout << "usage: kvnative unpack IN OUT\n"
-                     "Expands the compressed stream IN into OUT through PK_EXPLODE.\n"
-                     "\"-\" stands for standard input or output.\n";
-        return 0;
-    }
     if (args.size() != 2) throw usage_error("unpack needs IN and OUT");
     input_file in(args[0]);
     output_file out(args[1]);

@@ -11,31 +11,12 @@
 namespace cli {
 
 int list_verb(words args) {
-    if (wants_help(args)) {
-        std::cout << "usage: kvnative list\nPrints every callable name in the symbol table, one a line, sorted.\n";
-        return 0;
-    }
     if (!args.empty()) throw usage_error("list takes no arguments");
     for (const auto& name : host::callable_names()) std::cout << name << '\n';
     return 0;
 }
 
-namespace {
-
-constexpr const char* call_usage =
-    "usage: kvnative call NAME [ARG...]\n"
-    "Calls NAME by name and prints its result, then each argument's variable after the call.\n"
-    "ARG: 65 (integer), 3.9 (double), c:TEXT, x:HEX (character), m:TEXT, mx:HEX (memo),\n"
-    "     d:YYYYMMDD (date), .T., .F., NIL, a:N (array of N NILs), b: (code block),\n"
-    "     =K (argument K's variable again, by value); a leading @ passes by reference.\n";
-
-}  // namespace
-
 int call_verb(words args) {
-    if (wants_help(args)) {
-        std::cout << call_usage;
-        return 0;
-    }
     if (args.empty()) throw usage_error("call needs a function name");
     const symbol* function = host::find_callable(args[0]);
     if (!function) throw job_error("unknown function " + std::string(args[0]));

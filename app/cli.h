@@ -20,14 +20,14 @@ struct job_error : std::runtime_error {
 
 using words = std::span<const std::string_view>;
 
+// Each verb takes the words after its name; `VERB --help` never reaches it,
+// the front end prints the verb's usage instead.
+
 int list_verb(words args);
 int call_verb(words args);
 int convert_verb(words args);
 int score_verb(words args);
 int pack_verb(words args);
 int unpack_verb(words args);
-
-// True when args holds --help; the verb then prints its usage.
-bool wants_help(words args);
 
 }  // namespace cli

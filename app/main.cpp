@@ -32,10 +32,32 @@ constexpr const char* usage =
 struct verb {
     std::string_view name;
     int (*run)(cli::words);
+    const char* usage;
 };
 constexpr verb verbs[] = {
-    {"list", cli::list_verb},       {"call", cli::call_verb},   {"convert", cli::convert_verb},
-    {"score", cli::score_verb},     {"pack", cli::pack_verb},   {"unpack", cli::unpack_verb},
+    {"list", cli::list_verb,
+     "usage: kvnative list\nPrints every callable name in the symbol table, one a line, sorted.\n"},
+    {"call", cli::call_verb,
+     "usage: kvnative call NAME [ARG...]\n"
+     "Calls NAME by name and prints its result, then each argument's variable after the call.\n"
+     "ARG: 65 (integer), 3.9 (double), c:TEXT, x:HEX (character), m:TEXT, mx:HEX (memo),\n"
+     "     d:YYYYMMDD (date), .T., .F., NIL, a:N (array of N NILs), b: (code block),\n"
+     "     =K (argument K's variable again, by value); a leading @ passes by reference.\n"},
+    {"convert", cli::convert_verb,
+     "usage: kvnative convert --table N [FILE]\n"
+     "Converts FILE (or standard input) to standard output a line at a time through KV_PREVOD.\n"
+     "N: 1 Kamenický to ASCII, 2 Latin 2 to ASCII, 3 Kamenický to Latin 2, 4 Latin 2 to Kamenický.\n"},
+    {"score", cli::score_verb,
+     "usage: kvnative score [FILE]\n"
+     "Prints KV_FKOD's code-page score of FILE (or standard input) and how it reads.\n"},
+    {"pack", cli::pack_verb,
+     "usage: kvnative pack [--dict 1024|2048|4096] [--ascii] IN OUT\n"
+     "Compresses IN into OUT through PK_IMPLODE (default: dictionary 4096, binary mode).\n"
+     "\"-\" stands for standard input or output.\n"},
+    {"unpack", cli::unpack_verb,
+     "usage: kvnative unpack IN OUT\n"
+     "Expands the compressed stream IN into OUT through PK_EXPLODE.\n"
+     "\"-\" stands for standard input or output.\n"},
 };
 
 int run(std::vector<std::string_view> args) {
@@ -61,14 +83,14 @@ int run(std::vector<std::string_view> args) {
     const auto* v = std::find_if(std::begin(verbs), std::end(verbs), [&](const verb& x) { return x.name == args[i]; });
     if (v == std::end(verbs)) throw cli::usage_error("unknown verb '" + std::string(args[i]) + "' (try --help)");
     const std::vector<std::string_view> rest(args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
+    if (std::find(rest.begin(), rest.end(), std::string_view("--help")) != rest.end()) {
+        std::cout << v->usage;
+        return 0;
+    }
     return v->run(rest);
 }
 
 }  // namespace
-
-bool cli::wants_help(words args) {
-    return std::find(args.begin(), args.end(), std::string_view("--help")) != args.end();
-}
 
 int main(int argc, char** argv) {
     register_text();

@@ -37,12 +37,6 @@ std::vector<std::string_view> split_lines(std::string_view text, bool& last_ende
 }  // namespace
 
 int convert_verb(words args) {
-    if (wants_help(args)) {
-        std::cout << "usage: kvnative convert --table N [FILE]\n"
-                     "Converts FILE (or standard input) to standard output a line at a time through KV_PREVOD.\n"
-                     "N: 1 Kamenicky to ASCII, 2 Latin 2 to ASCII, 3 Kamenicky to Latin 2, 4 Latin 2 to Kamenicky.\n";
-        return 0;
-    }
     int table = 0;
     std::string_view path = "-";
     bool have_path = false;
@@ -92,11 +86,6 @@ int convert_verb(words args) {
 }
 
 int score_verb(words args) {
-    if (wants_help(args)) {
-        std::cout << "usage: kvnative score [FILE]\n"
-                     "Prints KV_FKOD's code-page score of FILE (or standard input) and how it reads.\n";
-        return 0;
-    }
     if (args.size() > 1) throw usage_error("score takes at most one file");
     std::string text = read_all(args.empty() ? std::string_view("-") : args[0]);
     if (text.size() > longest_string) {
