@@ -17,6 +17,7 @@
 #include "compress/compress.h"
 #include "dcl/dcl.h"
 #include "host/runtime.h"
+#include "tests/data_file.h"
 
 namespace {
 
@@ -26,10 +27,7 @@ constexpr std::size_t corpus_size = std::size(corpus_names);
 const std::string& corpus(std::size_t i) {
     static const std::vector<std::string> files = [] {
         std::vector<std::string> all;
-        for (const char* name : corpus_names) {
-            std::ifstream in(std::string(KV_SHARED_DIR "/corpus/") + name, std::ios::binary);
-            all.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        }
+        for (const char* name : corpus_names) all.push_back(kv_data::read(std::string("corpus/") + name));
         return all;
     }();
     return files[i];

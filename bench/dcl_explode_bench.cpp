@@ -12,13 +12,9 @@
 #include <vector>
 
 #include "dcl/dcl.h"
+#include "tests/data_file.h"
 
 namespace {
-
-std::string slurp(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), {}};
-}
 
 // Read and write routines over memory: input from `source`, output appended
 // to `sink` or, when it is null, only counted.
@@ -79,12 +75,11 @@ void run_explode(benchmark::State& state, const std::string& stream, const std::
 }
 
 const bool registered = [] {
-    const std::string shared = KV_SHARED_DIR;
     for (const char* file : {"text852.txt", "faktury.dbf", "licences.txt", "code.bin", "random.bin"}) {
         for (const std::uint16_t type : {0, 1}) {
             const std::string name = std::string("explode/") + file + (type ? "/ascii" : "/binary");
             benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State& state) {
-                const std::string plain = slurp(shared + "/corpus/" + file);
+                const std::string plain = kv_data::read(std::string("corpus/") + file);
                 run_explode(state, compress(plain, type, 4096), plain);
             });
         }
@@ -93,12 +88,12 @@ const bool registered = [] {
                                "limits-binary-4096"}) {
         const std::string name = std::string("explode/fixture/") + stream;
         benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State& state) {
-            const std::string dir = shared + "/fixtures/streams/";
+            const std::string dir = "streams/";
             const std::string s = stream;
-            const std::string plain = slurp(dir + (s.rfind("records", 0) == 0    ? "records.bin"
+            const std::string plain = kv_data::read(dir + (s.rfind("records", 0) == 0    ? "records.bin"
                                                    : s.rfind("sample", 0) == 0 ? "sample852.txt"
                                                                                 : "limits-4096.bin"));
-            run_explode(state, slurp(dir + s + ".pkc"), plain);
+            run_explode(state, kv_data::read(dir + s + ".pkc"), plain);
         });
     }
     return true;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "dcl/dcl.h"
+#include "tests/data_file.h"
 
 namespace {
 
@@ -40,10 +41,7 @@ std::uint16_t read_input(std::uint8_t* buffer, std::uint16_t* count) {
 
 void count_output(std::uint8_t*, std::uint16_t* count) { output_size += *count; }
 
-std::string load(const char* name) {
-    std::ifstream in(std::string(KV_SHARED_DIR) + "/corpus/" + name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+std::string load(const char* name) { return kv_data::read(std::string("corpus/") + name); }
 
 void implode_file(benchmark::State& st, const corpus_file& file, std::uint16_t type) {
     const std::string data = load(file.name);

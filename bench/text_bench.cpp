@@ -10,14 +10,14 @@
 
 #include "host/runtime.h"
 #include "text/text.h"
+#include "tests/data_file.h"
 
 namespace {
 
 // The first n bytes of the Latin 2 corpus text.
 std::string latin2_text(std::size_t n) {
-    std::ifstream in(std::string(KV_SHARED_DIR) + "/corpus/text852.txt", std::ios::binary);
-    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (all.size() < n) std::abort();
+    const std::string all = kv_data::read("corpus/text852.txt");
+    if (all.size() < n) throw std::runtime_error("corpus/text852.txt is shorter than the benchmark needs");
     return all.substr(0, n);
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/app_harness.h"
+#include "tests/data_file.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ const char* const corpus[] = {"code.bin", "faktury.dbf", "licences.txt", "random
 TEST(app_archive, every_corpus_file_round_trips_in_all_six_modes) {
     scratch s;
     for (const char* file : corpus) {
-        const std::string in = std::string(KV_SHARED_DIR "/corpus/") + file;
+        const std::string in = kv_data::path(std::string("corpus/") + file);
         for (const char* dict : {"1024", "2048", "4096"}) {
             for (bool ascii : {false, true}) {
                 std::vector<std::string> args{"pack", "--dict", dict, in, (s / "out.pkc").string()};
@@ -50,11 +51,10 @@ TEST(app_archive, every_fixture_stream_expands_to_its_bytes) {
         {"limits-binary-4096.pkc", "limits-4096.bin"},
     };
     scratch s;
-    const std::string dir = KV_SHARED_DIR "/fixtures/streams/";
     for (const auto& f : fixtures) {
-        const auto o = s.run({"unpack", dir + f.stream, "-"});
+        const auto o = s.run({"unpack", kv_data::path(std::string("streams/") + f.stream), "-"});
         EXPECT_EQ(o.exit_code, 0) << o.err;
-        EXPECT_TRUE(o.out == read_file(dir + f.bytes)) << f.stream;
+        EXPECT_TRUE(o.out == kv_data::read(std::string("streams/") + f.bytes)) << f.stream;
     }
 }
 
@@ -68,7 +68,7 @@ TEST(app_archive, pipes_and_the_empty_file) {
     EXPECT_TRUE(std::filesystem::exists(s / "empty"));
     EXPECT_EQ(std::filesystem::file_size(s / "empty"), 0u);
 
-    const std::string text = read_file(KV_SHARED_DIR "/corpus/licences.txt");
+    const std::string text = kv_data::read("corpus/licences.txt");
     const auto packed = s.run({"pack", "--dict", "1024", "-", "-"}, text);
     ASSERT_EQ(packed.exit_code, 0) << packed.err;
     EXPECT_EQ(s.run({"unpack", "-", "-"}, packed.out).out, text);
@@ -91,8 +91,8 @@ TEST(app_archive, refused_streams_fail_without_an_output_file) {
 
 TEST(app_archive, a_stream_cut_short_unpacks_to_the_bytes_decoded) {
     scratch s;
-    const std::string dir = KV_SHARED_DIR "/fixtures/streams/";
-    const std::string stream = read_file(dir + "records-binary-4096.pkc"), bytes = read_file(dir + "records.bin");
+    const std::string stream = kv_data::read("streams/records-binary-4096.pkc");
+    const std::string bytes = kv_data::read("streams/records.bin");
     const auto o = s.run({"unpack", "-", "-"}, stream.substr(0, stream.size() / 2));
     EXPECT_EQ(o.exit_code, 0) << o.err;
     EXPECT_GT(o.out.size(), 0u);
@@ -102,7 +102,7 @@ TEST(app_archive, a_stream_cut_short_unpacks_to_the_bytes_decoded) {
 
 TEST(app_archive, usage_and_file_errors) {
     scratch s;
-    const std::string in = KV_SHARED_DIR "/corpus/licences.txt";
+    const std::string in = kv_data::path("corpus/licences.txt");
     const struct {
         std::vector<std::string> args;
         int exit_code;

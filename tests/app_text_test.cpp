@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/app_harness.h"
+#include "tests/data_file.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ TEST(app_convert, converts_line_by_line_and_counts_unchanged_lines) {
 
 TEST(app_convert, latin2_to_kamenicky_and_back_restores_the_sample) {
     scratch s;
-    const std::string sample = app_harness::read_file(KV_SHARED_DIR "/fixtures/streams/sample852.txt");
+    const std::string sample = kv_data::read("streams/sample852.txt");
     app_harness::write_file(s / "in.txt", sample);
     const auto there = s.run({"convert", "--table", "4", (s / "in.txt").string()});
     ASSERT_EQ(there.exit_code, 0) << there.err;

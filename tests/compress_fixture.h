@@ -10,6 +10,7 @@
 
 #include "compress/compress.h"
 #include "tests/compress_harness.h"
+#include "tests/data_file.h"
 
 struct bridge_run : ::testing::Test {
     void SetUp() override { register_compress(); }
@@ -20,8 +21,5 @@ struct bridge_run : ::testing::Test {
     }
 };
 
-// A file of the shared corpus, whole.
-inline std::string corpus_file(const std::string& name) {
-    std::ifstream in(std::string(KV_SHARED_DIR "/corpus/") + name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+// A file of the corpus, whole.
+inline std::string corpus_file(const std::string& name) { return kv_data::read("corpus/" + name); }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "dcl/codes.h"
+#include "tests/data_file.h"
 
 namespace {
 
@@ -27,8 +28,7 @@ unsigned long kraft_units(const dcl_codes::prefix_code<N>& c, unsigned longest) 
 }
 
 TEST(codes, every_code_is_the_one_listed) {
-    std::ifstream file(std::string(KV_SHARED_DIR) + "/reference/implode-codes.tsv");
-    ASSERT_TRUE(file);
+    std::istringstream file(kv_data::read("implode-codes.tsv"));
     std::string line;
     std::getline(file, line);  // column names
     std::size_t rows[3] = {0, 0, 0};

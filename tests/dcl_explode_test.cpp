@@ -22,14 +22,11 @@
 #include "dcl/dcl.h"
 #include "tests/dcl_alloc_guard.h"
 #include "tests/dcl_harness.h"
+#include "tests/data_file.h"
 
 namespace {
 
-std::string fixture(const std::string& name) {
-    std::ifstream file(std::string(KV_SHARED_DIR) + "/fixtures/streams/" + name, std::ios::binary);
-    EXPECT_TRUE(file) << name;
-    return {std::istreambuf_iterator<char>(file), {}};
-}
+std::string fixture(const std::string& name) { return kv_data::read("streams/" + name); }
 
 // ---- A model of the format, one bit at a time.
 

@@ -18,6 +18,7 @@
 #include "dcl/dcl.h"
 #include "tests/dcl_alloc_guard.h"
 #include "tests/dcl_harness.h"
+#include "tests/data_file.h"
 
 namespace {
 
@@ -42,10 +43,7 @@ std::string random_bytes(std::size_t n, unsigned seed) {
     return s;
 }
 
-std::string corpus(const std::string& name) {
-    std::ifstream in(std::string(KV_SHARED_DIR) + "/corpus/" + name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+std::string corpus(const std::string& name) { return kv_data::read("corpus/" + name); }
 
 // ---- refusals -------------------------------------------------------------
 
