@@ -48,9 +48,10 @@ struct scratch {
     outcome run(const std::vector<std::string>& args, std::string_view input = {}) const {
         write_file(dir / ".stdin", input);
         std::string command = shell_word(KVNATIVE_PATH);
-        for (const auto& a : args) command += " " + shell_word(a);
-        command += " <" + shell_word((dir / ".stdin").string()) + " >" + shell_word((dir / ".stdout").string()) + " 2>" +
-                   shell_word((dir / ".stderr").string());
+        for (const auto& a : args) (command += ' ') += shell_word(a);
+        (command += " <") += shell_word((dir / ".stdin").string());
+        (command += " >") += shell_word((dir / ".stdout").string());
+        (command += " 2>") += shell_word((dir / ".stderr").string());
         const int status = std::system(command.c_str());
         outcome o;
         o.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

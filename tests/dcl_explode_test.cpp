@@ -481,7 +481,7 @@ TEST(explode, distances_before_the_start_give_zero_bytes) {
     };
     const craft cases[] = {
         {builder(false, 4).match(4, 100).literal('A').match(3, 2).end(), std::string("\0\0\0\0A\0A\0", 8)},
-        {builder(true, 6).literal('x').match(2, 256).match(518, 4096).end(), "x" + std::string(520, '\0')},
+        {builder(true, 6).literal('x').match(2, 256).match(518, 4096).end(), std::string("x").append(520, '\0')},
         {builder(false, 5).match(518, 2048).literal('y').match(5, 1).end(), std::string(518, '\0') + "yyyyyy"},
     };
     for (const auto& c : cases) {

@@ -16,35 +16,45 @@ namespace {
 
 constexpr int last_slot = 50;
 
-std::string two_digits(int n) {
-    char buf[3];
-    std::snprintf(buf, sizeof buf, "%02d", n);
+std::string numbered(const char* format, int n) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, format, n);
     return buf;
 }
-std::string getter_name(int n) { return "__IVAR" + two_digits(n); }
-std::string setter_name(int n) { return "__SIVAR" + two_digits(n); }
+std::string getter_name(int n) { return numbered("__IVAR%02d", n); }
+std::string setter_name(int n) { return numbered("__SIVAR%02d", n); }
+std::string get(int n) { return numbered("V%d", n); }
+std::string set(int n) { return numbered("_V%d", n); }
 
 // A class of the given size whose message Vn reads slot n and _Vn assigns it,
 // for every slot 1 to 50, beyond its size too.
 host::class_handle class_of_size(std::uint16_t instance_variables) {
     const host::class_handle cls = host::define_class("T_SLOTS", instance_variables);
     for (int n = 1; n <= last_slot; ++n) {
-        EXPECT_TRUE(host::bind_message(cls, "V" + std::to_string(n), getter_name(n)));
-        EXPECT_TRUE(host::bind_message(cls, "_V" + std::to_string(n), setter_name(n)));
+        EXPECT_TRUE(host::bind_message(cls, get(n), getter_name(n)));
+        EXPECT_TRUE(host::bind_message(cls, set(n), setter_name(n)));
     }
     return cls;
 }
 
-std::string get(int n) { return "V" + std::to_string(n); }
-std::string set(int n) { return "_V" + std::to_string(n); }
-
 // True when b is a's very value: same type, width and decimals, and the same
-// storage or the same payload bits.
+// storage or the same value in the payload member its type uses (a NIL has
+// none: what a reader can see of it is its type alone).
+bool same_payload(const value_cell& a, const value_cell& b) {
+    switch (a.type) {
+    case type_nil: return true;
+    case type_integer: return a.value.integer == b.value.integer;
+    case type_double: return std::memcmp(&a.value.number, &b.value.number, sizeof a.value.number) == 0;
+    case type_date: return a.value.date == b.value.date;
+    case type_logical: return a.value.logical == b.value.logical;
+    default: return a.holds_storage() && host::same_storage(a, b);
+    }
+}
+
 ::testing::AssertionResult held_exactly(const value_cell& a, const value_cell& b) {
     if (a.type != b.type || a.length != b.length || a.decimals != b.decimals)
         return ::testing::AssertionFailure() << "type " << a.type << " vs " << b.type;
-    if (a.holds_storage() ? host::same_storage(a, b) : std::memcmp(&a.value, &b.value, sizeof a.value) == 0)
-        return ::testing::AssertionSuccess();
+    if (same_payload(a, b)) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "a different value of type " << a.type;
 }
 
