@@ -106,6 +106,22 @@ TEST_F(exchange, getbuf_and_getsize_give_a_write_piece_whole) {
     EXPECT_EQ(count, 5);
 }
 
+// In the read routine PK_GETBUF gives the request's bytes as they stand in
+// the library's buffer: all it asked for at first, then what PK_SETBUF put.
+TEST_F(exchange, getbuf_in_r_data_gives_the_request_s_bytes) {
+    const std::string before = pattern(6);
+    std::vector<std::uint8_t> buffer(before.begin(), before.end());
+    std::vector<std::string> seen;
+    compress_harness::r_data = [&] {
+        seen.push_back(getbuf());
+        compress_harness::setbuf(std::string("\0Z", 2), 2);
+        seen.push_back(getbuf());
+    };
+    std::uint16_t count = 6;
+    EXPECT_EQ(pk_read_cb(buffer.data(), &count), 2);
+    EXPECT_EQ(seen, (std::vector<std::string>{before, std::string("\0Z", 2)}));
+}
+
 TEST_F(exchange, empty_write_piece_gives_zero_and_the_empty_string) {
     std::uint8_t byte = 'q';
     std::int32_t size = -1;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <string>
@@ -48,6 +49,20 @@ TEST_F(runtime, param_info_gives_type_codes_and_counts) {
          host::by_reference(var)});
     const int expected[12] = {10, 1, 1, 2, 2, 4, 8, 512, 0, 0, 1 + 32, 0};
     for (int n = 0; n < 12; ++n) EXPECT_EQ(codes[n], expected[n]) << "parameter " << n;
+}
+
+// By reference, every kind gives its own code with 32 added.
+TEST_F(runtime, param_info_adds_32_for_any_argument_by_reference) {
+    value_cell vars[] = {host::integer(5), host::nil(), host::array(1), host::number(2.5)};
+    int codes[4] = {};
+    run(
+        [&] {
+            for (int n = 0; n < 4; ++n) codes[n] = param_info(n + 1);
+        },
+        {host::by_reference(vars[0]), host::by_reference(vars[1]), host::by_reference(vars[2]),
+         host::by_reference(vars[3])});
+    const int expected[4] = {2 + 32, 0 + 32, 512 + 32, 2 + 32};
+    for (int n = 0; n < 4; ++n) EXPECT_EQ(codes[n], expected[n]) << "parameter " << n + 1;
 }
 
 TEST_F(runtime, param_int_truncates_and_keeps_low_16_bits) {
@@ -233,11 +248,16 @@ TEST_F(runtime, application_functions_may_call_native_functions) {
 
 TEST_F(runtime, memory_blocks_are_counted_and_ext_alloc_is_zero_filled) {
     run([] {
+        // A block of the size asked for below, dirtied and given back, so that
+        // the allocator is likely to hand the same bytes out again.
+        void* dirty = mem_alloc_or_abort(300);
+        std::memset(dirty, 0xA5, 300);
+        mem_free(dirty);
         void* a = mem_alloc_or_abort(100);
         auto* b = static_cast<unsigned char*>(ext_alloc(300));
         EXPECT_EQ(host::outstanding_blocks(), 2u);
         EXPECT_EQ(host::outstanding_bytes(), 400u);
-        for (int i = 0; i < 300; ++i) ASSERT_EQ(b[i], 0);
+        for (int i = 0; i < 300; ++i) ASSERT_EQ(b[i], 0) << "byte " << i;
         mem_free(a);
         ext_free(b, 1);  // the size is ignored
         mem_free(nullptr);
