@@ -1,0 +1,88 @@
+// Runs of dcl_implode beside one another: on several threads at once and
+// one started from within another's read or write routine. Each gives
+// exactly the stream it gives alone.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <latch>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "dcl/dcl.h"
+#include "tests/data_file.h"
+#include "tests/dcl_harness.h"
+
+namespace {
+
+using dcl_harness::script;
+
+struct job {
+    std::string input;
+    std::uint16_t type;
+    std::uint16_t dsize;
+};
+
+// Corpus files of different kinds, each with a mode of its own, so that runs
+// that mixed up their tables or pricing would give other streams.
+std::vector<job> corpus_jobs() {
+    return {{kv_data::read("corpus/text852.txt"), 1, 4096},
+            {kv_data::read("corpus/code.bin").substr(0, 60000), 0, 2048},
+            {kv_data::read("corpus/faktury.dbf").substr(0, 60000), 1, 1024},
+            {kv_data::read("corpus/licences.txt"), 0, 4096}};
+}
+
+TEST(runs, four_threads_at_once_each_give_the_stream_they_give_alone) {
+    const std::vector<job> jobs = corpus_jobs();
+    std::vector<std::string> alone;
+    for (const job& j : jobs) alone.push_back(dcl_harness::compress(j.input, j.type, j.dsize));
+
+    constexpr int rounds = 3;
+    std::vector<std::vector<std::string>> streams(jobs.size());
+    std::vector<std::vector<std::string>> expanded(jobs.size());
+    std::latch all_ready(static_cast<std::ptrdiff_t>(jobs.size()));
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < jobs.size(); ++t) {
+        threads.emplace_back([&, t] {
+            all_ready.arrive_and_wait();  // start together, so that the runs overlap
+            for (int r = 0; r < rounds; ++r) {
+                streams[t].push_back(dcl_harness::compress(jobs[t].input, jobs[t].type, jobs[t].dsize));
+                expanded[t].push_back(dcl_harness::expand(streams[t].back()));
+            }
+        });
+    }
+    for (std::thread& th : threads) th.join();
+    for (std::size_t t = 0; t < jobs.size(); ++t) {
+        for (int r = 0; r < rounds; ++r) {
+            EXPECT_TRUE(streams[t][r] == alone[t]) << "thread " << t << " round " << r;
+            EXPECT_TRUE(expanded[t][r] == jobs[t].input) << "thread " << t << " round " << r;
+        }
+    }
+}
+
+TEST(runs, a_run_started_from_a_routine_of_another_gives_both_streams_exactly) {
+    const std::vector<job> jobs = corpus_jobs();
+    const job& outer_job = jobs[0];
+    const job& inner_job = jobs[1];
+    const std::string outer_alone = dcl_harness::compress(outer_job.input, outer_job.type, outer_job.dsize);
+    const std::string inner_alone = dcl_harness::compress(inner_job.input, inner_job.type, inner_job.dsize);
+
+    // The inner run starts from the outer one's second read or second write,
+    // when the outer run has history in its tables; the outer one delivers
+    // in small pieces, so that it has several blocks in flight around it.
+    for (const bool from_write : {false, true}) {
+        std::string inner_stream;
+        const auto nested = [&](std::size_t call) {
+            if (call == 1) inner_stream = dcl_harness::compress(inner_job.input, inner_job.type, inner_job.dsize);
+        };
+        script outer;
+        outer.input = outer_job.input;
+        outer.max_delivery = 1000;
+        (from_write ? outer.on_write : outer.on_read) = nested;
+        EXPECT_EQ(dcl_harness::implode(outer, outer_job.type, outer_job.dsize), 0);
+        EXPECT_TRUE(outer.output() == outer_alone) << (from_write ? "from write" : "from read");
+        EXPECT_TRUE(inner_stream == inner_alone) << (from_write ? "from write" : "from read");
+    }
+}
+
+}  // namespace
