@@ -26,9 +26,12 @@ constexpr std::uint32_t slot_mask = 8191;  // positions kept: two blocks
 constexpr unsigned chain_depth = 32;
 constexpr unsigned nice_length = 12;
 constexpr unsigned hash_bits = 16;
-// Stream positions are counted from here, so that an empty entry (0) lies
-// farther back than any dictionary.
-constexpr std::uint32_t first_position = 2 * block_size;
+// Stream positions go on from run to run, and each run starts this far past
+// the last: an entry that an earlier run left then lies farther back than
+// any dictionary, as an empty one (0) does, and is never used. So the
+// tables (1.1 MB) are not cleared at the start of a run, which would cost a
+// small run most of its time.
+constexpr std::uint32_t run_gap = 2 * block_size;
 // Cost of a position not reached (yet): far above any block's real cost
 // (4096 tokens of at most 30 bits), and safe to add a step to.
 constexpr std::uint32_t no_cost = std::uint32_t{1} << 30;
@@ -401,12 +404,30 @@ state_lease::~state_lease() {
     if (!owned_) per_thread.lent = false;
 }
 
+namespace {
+
+// Shifts every entry back so that the next block starts within run_gap to
+// 2 * run_gap again, before the positions would run past the counter's end
+// (once in some 4 GB of input). Entries that fall below 0 were more than
+// run_gap back, out of reach, and become empty; the others keep their
+// distances and, the shift being whole turns of prev, their slots in it, so
+// the stream is the same as if the counter had no end.
+void shift_positions(match_tables& t) {
+    static_assert(run_gap == slot_mask + 1);
+    const std::uint32_t shift = (t.next_block - run_gap) & ~slot_mask;
+    const auto shifted = [shift](std::uint32_t& entry) { entry = entry > shift ? entry - shift : 0; };
+    for (auto& table : t.latest) std::for_each(table.begin(), table.end(), shifted);
+    std::for_each(t.head.begin(), t.head.end(), shifted);
+    std::for_each(t.prev.begin(), t.prev.end(), shifted);
+    t.next_insert -= shift;
+    t.next_block -= shift;
+}
+
+}  // namespace
+
 void start(state& s, unsigned dict_bits, bool ascii) {
     match_tables& t = s.tables;
-    for (auto& table : t.latest) table.fill(0);
-    t.head.fill(0);
-    t.prev.fill(0);
-    t.next_insert = t.next_block = first_position;
+    t.next_insert = t.next_block = t.next_block + run_gap;
     s.cost.max_distance = (1u << (dict_bits + 6)) - 1;
     s.cost.long_distance = dict_bits == 4   ? tables::distance_k4.data()
                            : dict_bits == 5 ? tables::distance_k5.data()
@@ -417,6 +438,7 @@ void start(state& s, unsigned dict_bits, bool ascii) {
 std::size_t parse(state& s, const std::uint8_t* window, std::size_t history_start, std::size_t block_start,
                   std::size_t n) {
     match_tables& t = s.tables;
+    if (t.next_block > last_block_position) shift_positions(t);
     const std::uint32_t block = t.next_block;
     const view v{t, window, block - static_cast<std::uint32_t>(block_start), block + static_cast<std::uint32_t>(n)};
     t.next_block = v.end;
@@ -430,5 +452,13 @@ std::size_t parse(state& s, const std::uint8_t* window, std::size_t history_star
 }
 
 const token* tokens(const state& s) { return s.chosen.data(); }
+
+void restart_positions(state& s, std::uint32_t position) {
+    match_tables& t = s.tables;
+    for (auto& table : t.latest) table.fill(0);
+    t.head.fill(0);
+    t.prev.fill(0);
+    t.next_block = position - run_gap;
+}
 
 }  // namespace dcl_implode_parse

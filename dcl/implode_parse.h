@@ -37,8 +37,9 @@ private:
     std::unique_ptr<state> owned_;  // the nested run's own
 };
 
-// Forgets all history and sets the run's dictionary code (4, 5 or 6) and
-// literal mode; called at the start of every run.
+// Starts a run with the dictionary code (4, 5 or 6) and literal mode given:
+// nothing of earlier runs in s is within its reach, so the run gives the
+// stream it gives alone.
 void start(state& s, unsigned dict_bits, bool ascii);
 
 // Parses the block window[block_start, block_start + n), n <= 4096. Matches
@@ -50,5 +51,14 @@ void start(state& s, unsigned dict_bits, bool ascii);
 std::size_t parse(state& s, const std::uint8_t* window, std::size_t history_start, std::size_t block_start,
                   std::size_t n);
 const token* tokens(const state& s);
+
+// Stream positions run on from run to run; a block that would start past
+// this one has the tables' positions shifted back first.
+inline constexpr std::uint32_t last_block_position = 0xFFFF'FFFFu - 4 * 4096;
+
+// For tests of that shift: empties the tables and has the next run start at
+// stream position `position` (at least 8192, at most last_block_position +
+// 4096).
+void restart_positions(state& s, std::uint32_t position);
 
 }  // namespace dcl_implode_parse
