@@ -7,6 +7,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <memory>
 #include <utility>
 
 #include "dcl/implode_tables.h"
@@ -25,9 +26,12 @@ constexpr std::uint32_t slot_mask = 8191;  // positions kept: two blocks
 constexpr unsigned chain_depth = 32;
 constexpr unsigned nice_length = 12;
 constexpr unsigned hash_bits = 16;
-// Stream positions are counted from here, so that an empty entry (0) lies
-// farther back than any dictionary.
-constexpr std::uint32_t first_position = 2 * block_size;
+// Stream positions go on from run to run, and each run starts this far past
+// the last: an entry that an earlier run left then lies farther back than
+// any dictionary, as an empty one (0) does, and is never used. So the
+// tables (1.1 MB) are not cleared at the start of a run, which would cost a
+// small run most of its time.
+constexpr std::uint32_t run_gap = 2 * block_size;
 // Cost of a position not reached (yet): far above any block's real cost
 // (4096 tokens of at most 30 bits), and safe to add a step to.
 constexpr std::uint32_t no_cost = std::uint32_t{1} << 30;
@@ -43,16 +47,20 @@ constexpr std::uint32_t no_cost = std::uint32_t{1} << 30;
 constexpr unsigned key_length = 6;
 using short_lengths = std::integer_sequence<unsigned, 2, 3, 4>;
 static_assert(hash_bits == 16, "pairs index their table directly");
-std::array<std::array<std::uint32_t, std::size_t{1} << hash_bits>, short_lengths::size()> latest;
-std::array<std::uint32_t, std::size_t{1} << hash_bits> head;
-std::array<std::uint32_t, slot_mask + 1> prev;
-std::uint32_t next_insert = 0;  // first position not yet entered
-std::uint32_t next_block = 0;   // stream position of the next block
+struct match_tables {
+    std::array<std::array<std::uint32_t, std::size_t{1} << hash_bits>, short_lengths::size()> latest;
+    std::array<std::uint32_t, std::size_t{1} << hash_bits> head;
+    std::array<std::uint32_t, slot_mask + 1> prev;
+    std::uint32_t next_insert = 0;  // first position not yet entered
+    std::uint32_t next_block = 0;   // stream position of the next block
+};
 
 // The run's pricing.
-unsigned max_distance = 0;
-const tables::bit_run* long_distance = nullptr;
-const tables::bit_run* literal = nullptr;
+struct pricing {
+    unsigned max_distance = 0;
+    const tables::bit_run* long_distance = nullptr;
+    const tables::bit_run* literal = nullptr;
+};
 
 // Shortest-path scratch for one block: for each position the least bits
 // to reach it and the step that does, packed in one word (bits in the high
@@ -62,7 +70,7 @@ using priced = std::uint64_t;
 constexpr priced price_of(std::uint32_t bits, token step) {
     return std::uint64_t{bits} << 32 | std::uint32_t{step.length} << 16 | step.distance;
 }
-std::array<priced, block_size + 1> best_step;
+using step_table = std::array<priced, block_size + 1>;
 
 // A match length's part of a priced step: its bits (flag, code and extra
 // bits) and the length itself; the distance's part is added to it.
@@ -72,14 +80,12 @@ inline constexpr std::array<priced, tables::max_written_match + 1> length_price 
         t[len] = price_of(tables::match_head[len].count, {static_cast<std::uint16_t>(len), 0});
     return t;
 }();
-std::array<token, block_size> chosen;
 
 // The matches of a position being priced and of the one after it: for each
 // length the nearest distance that gives it, lengths rising (+ 1: the list's
 // spare write).
 constexpr std::size_t max_found = short_lengths::size() + chain_depth;
 using match_buffer = std::array<token, max_found + 1>;
-std::array<match_buffer, 2> lists;
 
 // Appends matches of one position without a branch: the entry is kept only
 // when it is longer than the last one kept.
@@ -94,8 +100,10 @@ struct match_list {
     }
 };
 
-// Where the block's bytes are while it is parsed.
+// Where the block's bytes are while it is parsed, and the tables that
+// index them.
 struct view {
+    match_tables& t;
     const std::uint8_t* window;
     std::uint32_t base;  // stream position of window[0]
     std::uint32_t end;   // stream position after the block
@@ -146,14 +154,15 @@ slot_set slots_of(std::uint64_t bytes) {
 // Enters position pos (its key_length bytes all in the window).
 [[gnu::always_inline]] inline void insert(const view& v, std::uint32_t pos, const slot_set& slots) {
     const std::uint8_t* p = v.at(pos);
-    for (std::size_t k = 0; k < short_lengths::size(); ++k) latest[k][slots.short_slot[k]] = pos;
-    std::uint32_t& top = head[slots.key_slot];
+    match_tables& t = v.t;
+    for (std::size_t k = 0; k < short_lengths::size(); ++k) t.latest[k][slots.short_slot[k]] = pos;
+    std::uint32_t& top = t.head[slots.key_slot];
     // pos - 1 starts the same key: within a run of one byte value, link past
     // the run, to its first position.
     constexpr std::uint64_t key_mask = (std::uint64_t{1} << (8 * key_length)) - 1;
     const bool same_key = top == pos - 1 && ((load64(p - 1) ^ load64(p)) & key_mask) == 0;
-    const std::uint32_t before = prev[(pos - 1) & slot_mask];
-    prev[pos & slot_mask] = same_key && p[-2] == p[0] ? before : top;
+    const std::uint32_t before = t.prev[(pos - 1) & slot_mask];
+    t.prev[pos & slot_mask] = same_key && p[-2] == p[0] ? before : top;
     top = pos;
 }
 
@@ -184,11 +193,11 @@ void find(const view& v, std::uint32_t pos, const slot_set& slots, unsigned limi
     const std::uint8_t* cur = v.at(pos);
     const std::uint64_t bytes = load64(cur);
     [&]<std::size_t... K>(std::index_sequence<K...>) {
-        (offer_nearest(cur, bytes, pos - latest[K][slots.short_slot[K]], limit, reach, list), ...);
+        (offer_nearest(cur, bytes, pos - v.t.latest[K][slots.short_slot[K]], limit, reach, list), ...);
     }
     (std::make_index_sequence<short_lengths::size()>{});
     if (limit < key_length || list.best >= limit) return;
-    std::uint32_t cand = head[slots.key_slot];
+    std::uint32_t cand = v.t.head[slots.key_slot];
     std::uint32_t d = pos - cand;
     for (unsigned depth = chain_depth; depth > 0 && d != 0 && d <= reach; --depth) {
         const std::uint8_t* old = cur - d;
@@ -198,7 +207,7 @@ void find(const view& v, std::uint32_t pos, const slot_set& slots, unsigned limi
             list.offer(len, d);
             if (len >= limit) return;
         }
-        cand = prev[cand & slot_mask];
+        cand = v.t.prev[cand & slot_mask];
         const std::uint32_t next_d = pos - cand;
         if (next_d <= d) return;  // chains only lead farther back
         d = next_d;
@@ -208,8 +217,8 @@ void find(const view& v, std::uint32_t pos, const slot_set& slots, unsigned limi
 // Enters every position from next_insert up to before limit whose key bytes
 // are all in the block.
 void insert_until(const view& v, std::uint32_t limit) {
-    for (; next_insert < limit && next_insert + key_length <= v.end; ++next_insert)
-        insert(v, next_insert, slots_of(load64(v.at(next_insert))));
+    for (std::uint32_t& pos = v.t.next_insert; pos < limit && pos + key_length <= v.end; ++pos)
+        insert(v, pos, slots_of(load64(v.at(pos))));
 }
 
 // Asks for the table slots of a position a little ahead, so that their
@@ -218,20 +227,8 @@ void insert_until(const view& v, std::uint32_t limit) {
 // prefetched slots are wrong.
 [[gnu::always_inline]] inline void prefetch_tables(const view& v, std::uint32_t pos) {
     const slot_set slots = slots_of(load64(v.at(pos)));
-    for (std::size_t k = 0; k < short_lengths::size(); ++k) __builtin_prefetch(&latest[k][slots.short_slot[k]]);
-    __builtin_prefetch(&head[slots.key_slot]);
-}
-
-std::uint32_t bits_to(std::size_t i) { return static_cast<std::uint32_t>(best_step[i] >> 32); }
-
-void relax(std::size_t to, std::uint32_t bits, token step) {
-    best_step[to] = std::min(best_step[to], price_of(bits, step));
-}
-
-// Prices a match of length len at distance d from block position i.
-[[gnu::always_inline]] inline void price_match(std::size_t i, unsigned len, std::uint16_t d) {
-    const tables::bit_run dist = len == 2 ? tables::distance_k2[d] : long_distance[d];
-    relax(i + len, bits_to(i) + tables::match_head[len].count + dist.count, {static_cast<std::uint16_t>(len), d});
+    for (std::size_t k = 0; k < short_lengths::size(); ++k) __builtin_prefetch(&v.t.latest[k][slots.short_slot[k]]);
+    __builtin_prefetch(&v.t.head[slots.key_slot]);
 }
 
 // One block's walk: each position is searched and entered, then priced
@@ -239,9 +236,23 @@ void relax(std::size_t to, std::uint32_t bits, token step) {
 // nearest match that gives it.
 struct block_walk {
     const view& v;
+    const pricing& cost;
+    step_table& best_step;
     const std::uint8_t* bytes;  // the block
     std::size_t n;
     std::size_t history;  // bytes of dictionary before the block
+
+    std::uint32_t bits_to(std::size_t i) const { return static_cast<std::uint32_t>(best_step[i] >> 32); }
+
+    void relax(std::size_t to, std::uint32_t bits, token step) const {
+        best_step[to] = std::min(best_step[to], price_of(bits, step));
+    }
+
+    // Prices a match of length len at distance d from block position i.
+    [[gnu::always_inline]] inline void price_match(std::size_t i, unsigned len, std::uint16_t d) const {
+        const tables::bit_run dist = len == 2 ? tables::distance_k2[d] : cost.long_distance[d];
+        relax(i + len, bits_to(i) + tables::match_head[len].count + dist.count, {static_cast<std::uint16_t>(len), d});
+    }
 
     struct searched {
         const token* item;
@@ -268,7 +279,7 @@ struct block_walk {
         match_list list{buffer.data()};
         if (limit >= 2)
             find(v, v.end - static_cast<std::uint32_t>(n - i), slots, limit,
-                 static_cast<unsigned>(std::min<std::size_t>(max_distance, history + i)), list);
+                 static_cast<unsigned>(std::min<std::size_t>(cost.max_distance, history + i)), list);
         enter(i, slots);
         return {buffer.data(), list.count, list.best};
     }
@@ -280,7 +291,7 @@ struct block_walk {
         const std::uint32_t here = bits_to(i);
         const token* item = s.item;
         const token* end = item + s.count;
-        relax(i + 1, here + literal[bytes[i]].count, {1, 0});
+        relax(i + 1, here + cost.literal[bytes[i]].count, {1, 0});
         if (item == end) return;
         if (takes_long) {
             const token whole = *--end;
@@ -290,7 +301,7 @@ struct block_walk {
         if (item->distance <= 256) price_match(i, 2, item->distance);
         priced* const to = &best_step[i];
         for (unsigned len = 3; item != end; ++item) {
-            const priced base = price_of(here + long_distance[item->distance].count, {0, item->distance});
+            const priced base = price_of(here + cost.long_distance[item->distance].count, {0, item->distance});
             for (; len <= item->length; ++len) to[len] = std::min(to[len], base + length_price[len]);
         }
     }
@@ -304,7 +315,7 @@ struct block_walk {
         for (std::size_t i = from; i < end; ++i) {
             enter(i, begin(i, i + 2 >= end));
             const auto rest = static_cast<unsigned>(end - i);
-            if (rest < 4) relax(i + 1, bits_to(i) + literal[bytes[i]].count, {1, 0});
+            if (rest < 4) relax(i + 1, bits_to(i) + cost.literal[bytes[i]].count, {1, 0});
             if (rest >= 3 || (rest == 2 && d <= 256)) price_match(i, rest, d);
         }
     }
@@ -314,8 +325,8 @@ struct block_walk {
 // at once unless the next position has a longer one (which is then weighed
 // the same way): the positions it covers after that next one are not
 // searched.
-void walk_block(const view& v, const std::uint8_t* bytes, std::size_t n, std::size_t history) {
-    const block_walk walk{v, bytes, n, history};
+void walk_block(const block_walk& walk, std::array<match_buffer, 2>& lists) {
+    const std::size_t n = walk.n;
     unsigned at = 0;  // the lists' buffer of the current position
     std::size_t i = 0;
     block_walk::searched cur = walk.search(i, lists[at]);
@@ -340,11 +351,13 @@ void walk_block(const view& v, const std::uint8_t* bytes, std::size_t n, std::si
         cur = next;
         at ^= 1;
     }
-    next_insert = std::max(v.end - static_cast<std::uint32_t>(n), v.end - (key_length - 1));
+    const view& v = walk.v;
+    v.t.next_insert = std::max(v.end - static_cast<std::uint32_t>(n), v.end - (key_length - 1));
 }
 
-// Follows the arrivals back from the block's end; gives the token count.
-std::size_t trace_back(std::size_t n) {
+// Follows the arrivals back from the block's end into chosen; gives the
+// token count.
+std::size_t trace_back(const step_table& best_step, std::size_t n, std::array<token, block_size>& chosen) {
     std::size_t count = 0;
     for (std::size_t at = n; at > 0; at -= chosen[count++].length)
         chosen[count] = {static_cast<std::uint16_t>(best_step[at] >> 16), static_cast<std::uint16_t>(best_step[at])};
@@ -354,30 +367,98 @@ std::size_t trace_back(std::size_t n) {
 
 }  // namespace
 
-void start(unsigned dict_bits, bool ascii) {
-    for (auto& table : latest) table.fill(0);
-    head.fill(0);
-    prev.fill(0);
-    next_insert = next_block = first_position;
-    max_distance = (1u << (dict_bits + 6)) - 1;
-    long_distance = dict_bits == 4   ? tables::distance_k4.data()
-                    : dict_bits == 5 ? tables::distance_k5.data()
-                                     : tables::distance_k6.data();
-    literal = ascii ? tables::literal_ascii.data() : tables::literal_binary.data();
+// The match tables, the run's pricing and one block's scratch: the
+// position's arrivals, the matches of the position being priced and of the
+// one after it, and the chosen tokens.
+struct state {
+    match_tables tables;
+    pricing cost;
+    step_table best_step;
+    std::array<match_buffer, 2> lists;
+    std::array<token, block_size> chosen;
+};
+
+namespace {
+
+// Each thread's own state, lent to one run at a time. It lives in static
+// storage (1.1 MB per thread), so that the common run allocates nothing.
+struct thread_state {
+    state own;
+    bool lent = false;
+};
+thread_local thread_state per_thread;
+
+}  // namespace
+
+state_lease::state_lease() {
+    if (per_thread.lent) {
+        owned_ = std::make_unique<state>();  // zero-filled, as a fresh thread's
+        state_ = owned_.get();
+    } else {
+        per_thread.lent = true;
+        state_ = &per_thread.own;
+    }
 }
 
-std::size_t parse(const std::uint8_t* window, std::size_t history_start, std::size_t block_start, std::size_t n) {
-    const std::uint32_t block = next_block;
-    const view v{window, block - static_cast<std::uint32_t>(block_start), block + static_cast<std::uint32_t>(n)};
-    next_block = v.end;
+state_lease::~state_lease() {
+    if (!owned_) per_thread.lent = false;
+}
+
+namespace {
+
+// Shifts every entry back so that the next block starts within run_gap to
+// 2 * run_gap again, before the positions would run past the counter's end
+// (once in some 4 GB of input). Entries that fall below 0 were more than
+// run_gap back, out of reach, and become empty; the others keep their
+// distances and, the shift being whole turns of prev, their slots in it, so
+// the stream is the same as if the counter had no end.
+void shift_positions(match_tables& t) {
+    static_assert(run_gap == slot_mask + 1);
+    const std::uint32_t shift = (t.next_block - run_gap) & ~slot_mask;
+    const auto shifted = [shift](std::uint32_t& entry) { entry = entry > shift ? entry - shift : 0; };
+    for (auto& table : t.latest) std::for_each(table.begin(), table.end(), shifted);
+    std::for_each(t.head.begin(), t.head.end(), shifted);
+    std::for_each(t.prev.begin(), t.prev.end(), shifted);
+    t.next_insert -= shift;
+    t.next_block -= shift;
+}
+
+}  // namespace
+
+void start(state& s, unsigned dict_bits, bool ascii) {
+    match_tables& t = s.tables;
+    t.next_insert = t.next_block = t.next_block + run_gap;
+    s.cost.max_distance = (1u << (dict_bits + 6)) - 1;
+    s.cost.long_distance = dict_bits == 4   ? tables::distance_k4.data()
+                           : dict_bits == 5 ? tables::distance_k5.data()
+                                            : tables::distance_k6.data();
+    s.cost.literal = ascii ? tables::literal_ascii.data() : tables::literal_binary.data();
+}
+
+std::size_t parse(state& s, const std::uint8_t* window, std::size_t history_start, std::size_t block_start,
+                  std::size_t n) {
+    match_tables& t = s.tables;
+    if (t.next_block > last_block_position) shift_positions(t);
+    const std::uint32_t block = t.next_block;
+    const view v{t, window, block - static_cast<std::uint32_t>(block_start), block + static_cast<std::uint32_t>(n)};
+    t.next_block = v.end;
     insert_until(v, block);  // the previous block's last positions
-    next_insert = block;
-    best_step[0] = 0;
-    std::fill(best_step.begin() + 1, best_step.begin() + static_cast<std::ptrdiff_t>(n) + 1, price_of(no_cost, {0, 0}));
-    walk_block(v, window + block_start, n, block_start - history_start);
-    return trace_back(n);
+    t.next_insert = block;
+    s.best_step[0] = 0;
+    std::fill(s.best_step.begin() + 1, s.best_step.begin() + static_cast<std::ptrdiff_t>(n) + 1,
+              price_of(no_cost, {0, 0}));
+    walk_block({v, s.cost, s.best_step, window + block_start, n, block_start - history_start}, s.lists);
+    return trace_back(s.best_step, n, s.chosen);
 }
 
-const token* tokens() { return chosen.data(); }
+const token* tokens(const state& s) { return s.chosen.data(); }
+
+void restart_positions(state& s, std::uint32_t position) {
+    match_tables& t = s.tables;
+    for (auto& table : t.latest) table.fill(0);
+    t.head.fill(0);
+    t.prev.fill(0);
+    t.next_block = position - run_gap;
+}
 
 }  // namespace dcl_implode_parse

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -22,6 +23,10 @@ struct script {
     // request and by the bytes left); after them, at most max_delivery.
     std::vector<std::size_t> sizes;
     std::size_t max_delivery = std::numeric_limits<std::size_t>::max();
+    // Called at the start of each read and each write, with the number of
+    // that routine's earlier calls (none when empty).
+    std::function<void(std::size_t)> on_read;
+    std::function<void(std::size_t)> on_write;
 
     std::size_t position = 0;
     std::vector<std::uint16_t> requests;    // count on entry, per read
@@ -40,11 +45,13 @@ struct script {
     }
 };
 
-inline script* active = nullptr;
+// The script of the run under way on this thread.
+inline thread_local script* active = nullptr;
 
 inline std::uint16_t read(std::uint8_t* buffer, std::uint16_t* count) {
     script& s = *active;
     const std::size_t call = s.requests.size();
+    if (s.on_read) s.on_read(call);
     s.requests.push_back(*count);
     std::size_t n = call < s.sizes.size() ? s.sizes[call] : s.max_delivery;
     n = std::min({n, std::size_t{*count}, s.input.size() - s.position});
@@ -55,24 +62,36 @@ inline std::uint16_t read(std::uint8_t* buffer, std::uint16_t* count) {
 }
 
 inline void write(std::uint8_t* buffer, std::uint16_t* count) {
-    active->pieces.emplace_back(reinterpret_cast<const char*>(buffer), *count);
+    script& s = *active;
+    if (s.on_write) s.on_write(s.pieces.size());
+    s.pieces.emplace_back(reinterpret_cast<const char*>(buffer), *count);
 }
+
+// Makes s the script of this thread's run for as long as it lives; a run
+// started from within another's routine has its own, and the outer one's
+// comes back after it.
+class acting {
+public:
+    explicit acting(script& s) : outer_(active) { active = &s; }
+    ~acting() { active = outer_; }
+    acting(const acting&) = delete;
+    acting& operator=(const acting&) = delete;
+
+private:
+    script* outer_;
+};
 
 // Runs one compression or expansion of s with a zero-filled work buffer.
 inline std::uint16_t implode(script& s, std::uint16_t type, std::uint16_t dsize) {
     std::vector<std::uint8_t> work(dcl_implode_work_size);
-    active = &s;
-    const std::uint16_t result = dcl_implode(read, write, work.data(), &type, &dsize);
-    active = nullptr;
-    return result;
+    const acting a(s);
+    return dcl_implode(read, write, work.data(), &type, &dsize);
 }
 
 inline std::uint16_t explode(script& s) {
     std::vector<std::uint8_t> work(dcl_explode_work_size);
-    active = &s;
-    const std::uint16_t result = dcl_explode(read, write, work.data());
-    active = nullptr;
-    return result;
+    const acting a(s);
+    return dcl_explode(read, write, work.data());
 }
 
 // Compresses input whole (deliveries as large as asked) and gives the stream.

@@ -166,19 +166,85 @@ std::uint16_t logging_read(std::uint8_t* buffer, std::uint16_t* count) {
 }
 void logging_write(std::uint8_t*, std::uint16_t*) { log_under_way->events.push_back('w'); }
 
-TEST(implode, pieces_are_written_as_soon_as_they_are_full) {
+// Compresses input in binary mode, dictionary 4096, and gives the order of
+// reads and writes.
+std::string implode_events(const std::string& input) {
     event_log l;
-    l.input = random_bytes(3 * 4096, 4);  // each block gives more than one piece
+    l.input = input;
     log_under_way = &l;
     std::vector<std::uint8_t> work(dcl_implode_work_size);
     std::uint16_t type = 0;
     std::uint16_t dsize = 4096;
     EXPECT_EQ(dcl_implode(logging_read, logging_write, work.data(), &type, &dsize), 0);
     log_under_way = nullptr;
+    return {l.events.begin(), l.events.end()};
+}
+
+TEST(implode, pieces_are_written_as_soon_as_they_are_full) {
     // 4608+ bytes per block: two pieces after the first block, two or three
     // after the second, and so on; the last read gets 0.
-    const std::string order(l.events.begin(), l.events.end());
+    const std::string order = implode_events(random_bytes(3 * 4096, 4));
     EXPECT_EQ(order.substr(0, 4), "rwwr");
+}
+
+// Complete stream bytes (header included) once the first `blocks` blocks
+// of input are coded: the stream of that prefix less its end code. The
+// prefix's blocks are parsed as in the whole input, and its stream ends in
+// the end code's eight 1 bits, so its last byte is full exactly when its
+// top bit is set.
+std::size_t complete_bytes_after(const std::string& input, std::size_t blocks) {
+    const std::string stream = dcl_harness::compress(input.substr(0, blocks * 4096), 0, 4096);
+    const bool full_last = (static_cast<unsigned char>(stream.back()) & 0x80) != 0;
+    return stream.size() - (full_last ? 0 : 1) - 2;
+}
+
+// Blocks whose coding ends exactly on a piece boundary: each block is
+// random bytes (incompressible) and then zeros, with the random part's
+// length searched so that the stream's complete bytes after it are the
+// next multiple of 2048. Gives the input and, per block, the complete bytes
+// after it.
+struct boundary_input {
+    std::string input;
+    std::vector<std::size_t> complete;
+};
+boundary_input blocks_ending_on_pieces(std::size_t blocks) {
+    boundary_input b;
+    for (std::size_t k = 0; k < blocks; ++k) {
+        const std::size_t target = (k + 1) * 2048;
+        bool found = false;
+        for (unsigned seed = 0; seed < 20 && !found; ++seed) {
+            for (std::size_t r = 1750; r < 1900 && !found; ++r) {
+                const std::string block =
+                    random_bytes(r, 100 * seed + static_cast<unsigned>(k)) + std::string(4096 - r, '\0');
+                const std::string trial = b.input + block;
+                const std::size_t complete = complete_bytes_after(trial, k + 1);
+                if (complete != target) continue;
+                b.input = trial;
+                b.complete.push_back(complete);
+                found = true;
+            }
+        }
+        if (!found) ADD_FAILURE() << "no block " << k << " ends on a piece boundary";
+    }
+    return b;
+}
+
+// The pieces a block completes have all gone out by the next read, even when
+// the block's last bits complete the piece's last byte.
+TEST(implode, a_piece_completed_by_a_block_is_written_before_the_next_read) {
+    const boundary_input b = blocks_ending_on_pieces(8);
+    // Reads and writes in order: read k + 1 follows the coding of block k.
+    std::size_t pieces = 0;
+    std::size_t read = 0;
+    for (char e : implode_events(b.input)) {
+        if (e == 'w') ++pieces;
+        if (e != 'r') continue;
+        if (read > 0 && read <= b.complete.size()) {
+            EXPECT_GE(pieces, b.complete[read - 1] / 2048) << "pieces written before the read after block " << read;
+        }
+        ++read;
+    }
+    EXPECT_EQ(read, b.complete.size() + 1);
 }
 
 // ---- no heap --------------------------------------------------------------
