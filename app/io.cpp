@@ -17,6 +17,10 @@ namespace {
 // The standard streams that were closed when the program started.
 std::array<bool, 3> closed_at_start{};
 
+// Standard output's buffer, in use until the program ends. (Given no buffer,
+// the C library would choose its own size.)
+char stdout_buffer[io_buffer_size];
+
 [[noreturn]] void fail(std::string_view what, std::string_view path) {
     throw job_error(std::string(what) + " " + std::string(path) + ": " + std::strerror(errno));
 }
@@ -138,7 +142,7 @@ output_file::output_file(std::string_view path) : path_(path) {
     if (path_ == "-") {
         if (closed_at_start[1]) throw job_error("cannot write -: standard output is closed");
         file_ = stdout;
-        std::setvbuf(stdout, nullptr, _IOFBF, io_buffer_size);
+        std::setvbuf(stdout, stdout_buffer, _IOFBF, sizeof stdout_buffer);
         return;
     }
     target_ = final_target(path_);
@@ -162,7 +166,7 @@ bool output_file::open_in_place() {
         close(fd);
         return false;
     }
-    std::setvbuf(file_, nullptr, _IOFBF, io_buffer_size);
+    use_buffer();
     return true;
 }
 
@@ -188,7 +192,12 @@ void output_file::open_temporary(const struct stat* replaced) {
         errno = e;
         fail("cannot write", path_);
     }
-    std::setvbuf(file_, nullptr, _IOFBF, io_buffer_size);
+    use_buffer();
+}
+
+void output_file::use_buffer() {
+    buffer_.resize(io_buffer_size);
+    std::setvbuf(file_, buffer_.data(), _IOFBF, buffer_.size());
 }
 
 void output_file::drop_temporary() {

@@ -65,8 +65,10 @@ public:
 private:
     bool open_in_place();
     void open_temporary(const struct stat* replaced);
+    void use_buffer();
     void drop_temporary();
 
+    std::vector<char> buffer_;  // the stream's buffer, outliving its fclose
     std::FILE* file_ = nullptr;
     std::string path_, target_, temporary_;  // temporary_: empty when none exists
 };
