@@ -6,6 +6,8 @@
 #include <climits>
 #include <cstring>
 #include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include "app/cleanup.h"
@@ -25,14 +27,24 @@ char stdout_buffer[io_buffer_size];
     throw job_error(std::string(what) + " " + std::string(path) + ": " + std::strerror(errno));
 }
 
+// Whether the link `name` lives in /proc, whose links (reached as
+// /dev/stdout or /dev/fd/N too) lead to open files rather than name them.
+bool is_proc_link(const std::string& name) {
+    const std::size_t slash = name.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : name.substr(0, slash);
+    struct statfs fs;
+    return statfs(folder.c_str(), &fs) == 0 && fs.f_type == PROC_SUPER_MAGIC;
+}
+
 // The file that path leads to through its symbolic links: path itself when
 // it is no link or names nothing; for a link that leads to nothing, the name
-// it leads to, where the output is then made.
+// it leads to, where the output is then made. Empty for a link of /proc.
 std::string final_target(const std::string& path) {
     std::string name = path;
     for (int hops = 0; hops < 40; ++hops) {
         struct stat st;
         if (lstat(name.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return name;
+        if (is_proc_link(name)) return "";
         std::string to(PATH_MAX, '\0');
         const ssize_t n = readlink(name.c_str(), to.data(), to.size());
         if (n < 0) fail("cannot follow", path);
@@ -145,24 +157,31 @@ output_file::output_file(std::string_view path) : path_(path) {
         std::setvbuf(stdout, stdout_buffer, _IOFBF, sizeof stdout_buffer);
         return;
     }
-    target_ = final_target(path_);
     struct stat st;
-    const bool exists = stat(target_.c_str(), &st) == 0;
+    const bool exists = stat(path_.c_str(), &st) == 0;
     if (exists && S_ISDIR(st.st_mode)) {
         errno = EISDIR;
         fail("cannot write", path_);
     }
-    if (exists && !S_ISREG(st.st_mode) && open_in_place()) return;
+    if (exists && !S_ISREG(st.st_mode) && open_in_place(0, true)) return;
+    target_ = final_target(path_);
+    // A file reached through a link of /proc is another descriptor's file,
+    // which is written where that descriptor would write: at its end.
+    if (target_.empty()) {
+        if (!open_in_place(O_APPEND, false)) fail("cannot open", path_);
+        return;
+    }
     open_temporary(exists ? &st : nullptr);
 }
 
-// Opens the target itself, as a shell's > does; false when it has become a
-// regular file since it was looked at, which then takes the temporary way.
-bool output_file::open_in_place() {
-    const int fd = open(target_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+// Opens the file that path_ leads to itself, as a shell's > does; false when
+// it is to be no regular file and has become one since it was looked at
+// (which then takes the temporary way), or when it has no stream.
+bool output_file::open_in_place(int flags, bool not_regular) {
+    const int fd = open(path_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | flags);
     if (fd < 0) fail("cannot open", path_);
     struct stat st;
-    if (fstat(fd, &st) != 0 || S_ISREG(st.st_mode) || !(file_ = fdopen(fd, "wb"))) {
+    if (fstat(fd, &st) != 0 || (not_regular && S_ISREG(st.st_mode)) || !(file_ = fdopen(fd, "wb"))) {
         close(fd);
         return false;
     }

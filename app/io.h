@@ -48,7 +48,8 @@ private:
 };
 
 // An output; "-" is standard output. An existing device, FIFO or socket is
-// opened and written in place. Otherwise the bytes go to a temporary file
+// opened and written in place, and so is a file reached through a link of
+// /proc (/dev/stdout, /dev/fd/N), at its end. Otherwise the bytes go to a temporary file
 // beside the file the name leads to (through any symbolic links), which
 // gets the replaced file's permissions (and owner and group where the
 // process may set them) or those of a new file, and is renamed over it when
@@ -63,7 +64,7 @@ public:
     void commit();                       // job_error when the last bytes cannot be written
 
 private:
-    bool open_in_place();
+    bool open_in_place(int flags, bool not_regular);
     void open_temporary(const struct stat* replaced);
     void use_buffer();
     void drop_temporary();

@@ -158,6 +158,19 @@ TEST_P(app_output, pack_and_unpack_write_into_the_kind_of_out) {
 INSTANTIATE_TEST_SUITE_P(kinds, app_output, ::testing::ValuesIn(output_kinds),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// /proc/self/fd/1 (what /dev/stdout leads to) names no file of its own: the
+// output goes where descriptor 1 writes, here at the end of a log.
+TEST(app_output_link, a_link_of_proc_is_written_where_its_descriptor_writes) {
+    scratch s;
+    for (const auto& j : jobs(s)) {
+        write_file(s / "log", "start\n");
+        const auto o = s.run({j.verb, j.in, "/proc/self/fd/1"}, "", ">>log");
+        EXPECT_EQ(o.exit_code, 0) << o.err;
+        EXPECT_TRUE(read_file(s / "log") == "start\n" + j.expected) << j.verb;
+        EXPECT_EQ(names_in(s), std::set<std::string>{"log"});
+    }
+}
+
 // A pack reading from a pipe that the test keeps open waits for its input
 // with its temporary file made; the signal comes then.
 TEST(app_signals, a_signal_during_pack_removes_the_temporary_file_and_exits_128_plus_its_number) {
