@@ -91,7 +91,7 @@ bool guard_standard_streams() {
     return true;
 }
 
-input_file::input_file(std::string_view path) : owned_(path != "-"), path_(path), buffer_(io_buffer_size) {
+input_file::input_file(std::string_view path, std::size_t buffer) : owned_(path != "-"), path_(path), buffer_(buffer) {
     if (!owned_) {
         if (closed_at_start[0]) throw job_error("cannot read -: standard input is closed");
         return;

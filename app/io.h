@@ -21,10 +21,12 @@ inline constexpr std::size_t io_buffer_size = 1 << 16;
 // refused. False when /dev/null cannot be opened.
 bool guard_standard_streams();
 
-// An input read in pieces or lines; "-" is standard input.
+// An input read in pieces or lines through a buffer of `buffer` bytes; "-"
+// is standard input. No more is read from the file than the buffer holds
+// beyond what has been taken.
 class input_file {
 public:
-    explicit input_file(std::string_view path);
+    explicit input_file(std::string_view path, std::size_t buffer = io_buffer_size);
     ~input_file();
     input_file(const input_file&) = delete;
     input_file& operator=(const input_file&) = delete;

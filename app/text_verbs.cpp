@@ -80,7 +80,7 @@ int convert_verb(words args) {
 int score_verb(words args) {
     const split_words split = split_options("score", args, {});
     if (split.operands.size() > 1) throw usage_error("score takes at most one file");
-    input_file in(split.operands.empty() ? std::string_view("-") : split.operands[0]);
+    input_file in(split.operands.empty() ? std::string_view("-") : split.operands[0], longest_string);
     output_file out("-");
     const std::string text = in.read(longest_string);
     const host::argument call_args[] = {host::by_value(host::string(text))};
