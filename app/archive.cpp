@@ -2,7 +2,6 @@
 // R_DATA and W_DATA that the bridge calls back: as the application's own
 // archive functions do, R_DATA hands the input over through PK_SETBUF and
 // W_DATA takes each piece of output through PK_GETBUF.
-#include <charconv>
 #include <iostream>
 #include <optional>
 #include <vector>
@@ -110,37 +109,33 @@ void run(archive_job& j, std::string_view callable, std::span<const host::argume
 }  // namespace
 
 int pack_verb(words args) {
+    constexpr option_spec known[] = {{"--dict", true}, {"--ascii"}};
+    const split_words split = split_options("pack", args, known);
     int dict = 4096, ascii = 0;
-    std::vector<std::string_view> files;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--dict" && i + 1 < args.size()) {
-            const std::string_view v = args[++i];
-            const auto r = std::from_chars(v.data(), v.data() + v.size(), dict);
-            if (r.ec != std::errc{} || r.ptr != v.data() + v.size() || (dict != 1024 && dict != 2048 && dict != 4096))
-                throw usage_error("--dict takes 1024, 2048 or 4096");
-        } else if (args[i] == "--ascii") {
+    for (const auto& o : split.options) {
+        if (o.name == "--ascii") {
             ascii = 1;
-        } else if (args[i] == "-" || args[i].substr(0, 1) != "-") {
-            files.push_back(args[i]);
-        } else {
-            throw usage_error("pack: unexpected '" + std::string(args[i]) + "'");
+        } else if (!parse_whole(o.value, dict) || (dict != 1024 && dict != 2048 && dict != 4096)) {
+            throw usage_error("--dict takes 1024, 2048 or 4096");
         }
     }
+    const auto& files = split.operands;
     if (files.size() != 2) throw usage_error("pack needs IN and OUT");
     input_file in(files[0]);
     output_file out(files[1]);
     archive_job j{in, out, {}, 0, {}};
     const host::argument call_args[] = {host::by_value(host::integer(dict)), host::by_value(host::integer(ascii))};
     run(j, "PK_IMPLODE", call_args);
-    if (j.writes == 0) throw job_error("the library wrote no stream");
+    if (j.writes == 0) throw job_error("cannot pack " + std::string(files[0]) + ": the library wrote no stream");
     out.commit();
     return 0;
 }
 
 int unpack_verb(words args) {
-    if (args.size() != 2) throw usage_error("unpack needs IN and OUT");
-    input_file in(args[0]);
-    output_file out(args[1]);
+    const std::vector<std::string_view> files = split_options("unpack", args, {}).operands;
+    if (files.size() != 2) throw usage_error("unpack needs IN and OUT");
+    input_file in(files[0]);
+    output_file out(files[1]);
     archive_job j{in, out, {}, 0, {}};
     j.pending = in.read(5);
     if (is_empty_stream(j.pending)) {
@@ -149,7 +144,7 @@ int unpack_verb(words args) {
     }
     run(j, "PK_EXPLODE", {});
     // An accepted stream always reaches W_DATA, at least with its last piece.
-    if (j.writes == 0) throw job_error(std::string(args[0]) + " is not a compressed stream that the library accepts");
+    if (j.writes == 0) throw job_error(std::string(files[0]) + " is not a compressed stream that the library accepts");
     out.commit();
     return 0;
 }

@@ -1,22 +1,25 @@
 // `kvnative list` and `kvnative call`: the symbol table, and one call by
 // name as the application makes it, with each argument's variable shown
 // after the call.
-#include <cstdio>
-#include <iostream>
 #include <vector>
 
 #include "app/cli.h"
+#include "app/io.h"
 #include "app/values.h"
 
 namespace cli {
 
 int list_verb(words args) {
-    if (!args.empty()) throw usage_error("list takes no arguments");
-    for (const auto& name : host::callable_names()) std::cout << name << '\n';
+    if (!split_options("list", args, {}).operands.empty()) throw usage_error("list takes no arguments");
+    output_file out("-");
+    for (const auto& name : host::callable_names()) out.write(name + '\n');
+    out.commit();
     return 0;
 }
 
-int call_verb(words args) {
+// The words after NAME are its arguments, whatever they begin with.
+int call_verb(words all) {
+    const std::vector<std::string_view> args = split_options("call", all, {}, true).operands;
     if (args.empty()) throw usage_error("call needs a function name");
     const symbol* function = host::find_callable(args[0]);
     if (!function) throw job_error("unknown function " + std::string(args[0]));
@@ -37,11 +40,13 @@ int call_verb(words args) {
         call_args.push_back(parsed[i].by_reference ? host::by_reference(v) : host::by_value(v));
     }
 
+    output_file out("-");
     const value_cell result = host::call(*function, call_args);
     call_args.clear();
-    std::cout << format_value(result) << '\n';
+    out.write(format_value(result) + '\n');
     for (std::size_t i = 0; i < parsed.size(); ++i)
-        if (!parsed[i].same_as) std::cout << i + 1 << ' ' << format_value(variables[i]) << '\n';
+        if (!parsed[i].same_as) out.write(std::to_string(i + 1) + ' ' + format_value(variables[i]) + '\n');
+    out.commit();
     return 0;
 }
 

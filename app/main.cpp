@@ -2,12 +2,13 @@
 // registers the native functions, sets the runtime options given before the
 // verb, and runs the verb.
 #include <algorithm>
-#include <charconv>
 #include <iostream>
 #include <string_view>
 #include <vector>
 
+#include "app/cleanup.h"
 #include "app/cli.h"
+#include "app/io.h"
 #include "compress/compress.h"
 #include "host/runtime.h"
 #include "objects/objects.h"
@@ -17,6 +18,7 @@ namespace {
 
 constexpr const char* usage =
     "usage: kvnative [--xsafe] [--memory-limit BYTES] VERB [ARG...]\n"
+    "       kvnative --help | --version\n"
     "verbs:\n"
     "  list                          every callable name, one a line\n"
     "  call NAME [ARG...]            call NAME by name and print its result and arguments\n"
@@ -27,7 +29,12 @@ constexpr const char* usage =
     "options:\n"
     "  --xsafe                       the runtime copies strings passed by value for each call\n"
     "  --memory-limit BYTES          the runtime's memory for native functions' blocks\n"
-    "`kvnative VERB --help` tells more of each verb.\n";
+    "  -h, --help                    this text\n"
+    "  --version                     the program's name and version\n"
+    "`kvnative VERB --help` tells more of each verb; \"--\" ends the options.\n";
+
+constexpr cli::option_spec program_options[] = {
+    {"--help", false, "-h"}, {"--version"}, {"--xsafe"}, {"--memory-limit", true}};
 
 struct verb {
     std::string_view name;
@@ -60,39 +67,47 @@ constexpr verb verbs[] = {
      "\"-\" stands for standard input or output.\n"},
 };
 
-int run(std::vector<std::string_view> args) {
-    std::size_t i = 0;
-    for (; i < args.size() && args[i].substr(0, 2) == "--"; ++i) {
-        if (args[i] == "--help") {
-            std::cout << usage;
-            return 0;
-        } else if (args[i] == "--xsafe") {
+int print(std::string_view text) {
+    cli::output_file out("-");
+    out.write(text);
+    out.commit();
+    return 0;
+}
+
+int run(const std::vector<std::string_view>& args) {
+    const auto split = cli::split_options("", args, program_options, true);
+    for (const auto& o : split.options) {
+        if (o.name == "--help") return print(usage);
+        if (o.name == "--version") return print("kvnative " KV_VERSION "\n");
+        if (o.name == "--xsafe") {
             host::set_xsafe(true);
-        } else if (args[i] == "--memory-limit" && i + 1 < args.size()) {
-            const std::string_view v = args[++i];
+        } else if (o.name == "--memory-limit") {
             std::size_t bytes = 0;
-            const auto r = std::from_chars(v.data(), v.data() + v.size(), bytes);
-            if (r.ec != std::errc{} || r.ptr != v.data() + v.size() || bytes == 0)
+            if (!cli::parse_whole(o.value, bytes) || bytes == 0)
                 throw cli::usage_error("--memory-limit takes a number of bytes above 0");
             host::set_memory_limit(bytes);
-        } else {
-            throw cli::usage_error("unknown option '" + std::string(args[i]) + "'");
         }
     }
-    if (i == args.size()) throw cli::usage_error("no verb given (try --help)");
-    const auto* v = std::find_if(std::begin(verbs), std::end(verbs), [&](const verb& x) { return x.name == args[i]; });
-    if (v == std::end(verbs)) throw cli::usage_error("unknown verb '" + std::string(args[i]) + "' (try --help)");
-    const std::vector<std::string_view> rest(args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
-    if (std::find(rest.begin(), rest.end(), std::string_view("--help")) != rest.end()) {
-        std::cout << v->usage;
-        return 0;
-    }
+    const auto& words = split.operands;
+    if (words.empty()) throw cli::usage_error("no verb given (try --help)");
+    const auto* v = std::find_if(std::begin(verbs), std::end(verbs), [&](const verb& x) { return x.name == words[0]; });
+    if (v == std::end(verbs)) throw cli::usage_error("unknown verb '" + std::string(words[0]) + "' (try --help)");
+    const cli::words rest = cli::words(words).subspan(1);
+    const auto options_end = std::find(rest.begin(), rest.end(), std::string_view("--"));
+    if (std::find_if(rest.begin(), options_end, [](std::string_view w) { return w == "--help" || w == "-h"; }) !=
+        options_end)
+        return print(v->usage);
     return v->run(rest);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (!cli::guard_standard_streams()) {
+        std::cerr << "kvnative: cannot open /dev/null for a closed standard stream\n";
+        return 1;
+    }
+    cli::cleanup::install();
     register_text();
     register_compress();
     register_objects();

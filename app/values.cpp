@@ -35,14 +35,6 @@ std::string from_hex(std::string_view word, std::string_view hex) {
     return bytes;
 }
 
-// Whole-word number parsing: false unless every character is used.
-template <typename T>
-bool parse_whole(std::string_view text, T& out) {
-    const char* end = text.data() + text.size();
-    const auto r = std::from_chars(text.data(), end, out);
-    return r.ec == std::errc{} && r.ptr == end;
-}
-
 // Dates are day numbers counted as the runtime counts them (the Julian day
 // number); civil dates convert through days since 1970-01-01.
 constexpr std::int32_t julian_1970 = 2440588;

@@ -36,6 +36,7 @@ struct alignas(16) block_header {
 std::size_t blocks = 0;
 std::size_t bytes = 0;
 std::size_t limit = 0;
+void (*clean_up)() = nullptr;
 
 void* take(std::uint16_t size, bool zeroed) {
     if (limit != 0 && (bytes + size > limit))
@@ -71,12 +72,14 @@ void ext_free(void* p, std::uint16_t) { give_back(p); }
 namespace host {
 
 void set_memory_limit(std::size_t b) { limit = b; }
+void set_unrecoverable_cleanup(void (*f)()) { clean_up = f; }
 std::size_t outstanding_blocks() { return blocks; }
 std::size_t outstanding_bytes() { return bytes; }
 
 namespace detail {
 
 void unrecoverable(int code, std::string_view text) {
+    if (clean_up) clean_up();
     std::string line(current_callable());
     line += "(0) Neopraviteľná chyba ";
     line += std::to_string(code);

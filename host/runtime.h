@@ -74,6 +74,9 @@ value_cell send(const value_cell& object, std::string_view message, std::initial
 void set_xsafe(bool on);
 bool xsafe();
 void set_memory_limit(std::size_t bytes);  // 0: no limit
+// The application's own clean-up, run when the runtime ends the program with
+// its unrecoverable error, before the runtime writes its line; null: none.
+void set_unrecoverable_cleanup(void (*clean_up)());
 
 // Memory accounting: blocks of mem_alloc_or_abort and ext_alloc still held,
 // and runtime storage (strings, arrays, blocks) still alive.

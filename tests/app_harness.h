@@ -1,5 +1,6 @@
 // Runs the kvnative program as a user would, with given standard input, in a
-// scratch folder of the test's own, and gives back its exit code and output.
+// scratch folder of the test's own (also its working folder), and gives back
+// its exit code and output.
 #pragma once
 
 #include <sys/wait.h>
@@ -45,13 +46,19 @@ struct scratch {
     ~scratch() { std::filesystem::remove_all(dir); }
     std::filesystem::path operator/(std::string_view name) const { return dir / name; }
 
-    outcome run(const std::vector<std::string>& args, std::string_view input = {}) const {
+    // redirections: shell words put after the harness's own, which they
+    // override: "<&-" closes standard input, ">/dev/full" fills the output.
+    outcome run(const std::vector<std::string>& args, std::string_view input = {},
+                std::string_view redirections = {}) const {
         write_file(dir / ".stdin", input);
-        std::string command = shell_word(KVNATIVE_PATH);
+        std::string command = "cd ";
+        (command += shell_word(dir.string())) += " && ";
+        command += shell_word(KVNATIVE_PATH);
         for (const auto& a : args) (command += ' ') += shell_word(a);
         (command += " <") += shell_word((dir / ".stdin").string());
         (command += " >") += shell_word((dir / ".stdout").string());
         (command += " 2>") += shell_word((dir / ".stderr").string());
+        (command += ' ') += redirections;
         const int status = std::system(command.c_str());
         outcome o;
         o.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

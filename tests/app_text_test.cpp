@@ -8,25 +8,27 @@ namespace {
 
 using app_harness::scratch;
 
-TEST(app_convert, converts_line_by_line_and_counts_unchanged_lines) {
+TEST(app_convert, converts_line_by_line_and_warns_of_unchanged_lines) {
     struct {
         std::string table, input, output;
-        std::string unchanged;  // the count reported on standard error
+        std::string unchanged;  // the count warned of on standard error, if any
     } cases[] = {
         {"3", "\x80\x41\n\x41\n\x80\xac\n", "\xac\x41\n\x41\n\x80\xac\n", "1"},
-        {"3", "\x80\r\n\x80", "\xac\r\n\xac", "0"},  // CR kept, last line without LF kept so
-        {"1", "\x80\x41", "\x43\x41", "0"},
-        {"2", "\x80\xa7\n", "\x80z\n", "0"},
+        {"3", "\x80\r\n\x80", "\xac\r\n\xac", ""},  // CR kept, last line without LF kept so
+        {"3", "\x80\xff\x80\n", "\xac\xff\x80\n", ""},  // 0xFF ends the conversion of its line
+        {"1", "\x80\x41", "\x43\x41", ""},
+        {"2", "\x80\xa7\n", "\x80z\n", ""},
         {"2", "\xb6\n", "\xb6\n", "1"},  // no national letter: blank entry, unchanged
-        {"4", "", "", "0"},
-        {"4", "\n\n", "\n\n", "0"},
+        {"4", "", "", ""},
+        {"4", "\n\n", "\n\n", ""},
     };
     scratch s;
     for (const auto& c : cases) {
         const auto o = s.run({"convert", "--table", c.table}, c.input);
         EXPECT_EQ(o.exit_code, 0) << o.err;
         EXPECT_EQ(o.out, c.output) << "table " << c.table;
-        EXPECT_EQ(o.err, "kvnative: " + c.unchanged + " line(s) with bytes from 0x80 up came back unchanged\n");
+        EXPECT_EQ(o.err, c.unchanged.empty() ? "" : "kvnative: warning: -: " + c.unchanged +
+                                                        " line(s) with bytes from 0x80 up came back unchanged\n");
     }
 }
 
@@ -42,13 +44,20 @@ TEST(app_convert, latin2_to_kamenicky_and_back_restores_the_sample) {
     EXPECT_EQ(back.out, sample);
 }
 
-TEST(app_convert, lines_that_would_lose_bytes_are_errors_without_output) {
+TEST(app_convert, a_line_that_would_lose_bytes_stops_after_the_lines_before_it) {
     scratch s;
-    for (const std::string& input : {std::string("ok\nbad\0line\n", 12), "ok\n" + std::string(65535, 'a') + "\n"}) {
-        const auto o = s.run({"convert", "--table", "3"}, input);
+    const struct {
+        std::string input, error;
+    } cases[] = {
+        {std::string("ok\nbad\0line\nnot reached\n", 24), ": line 2 holds a NUL byte, which would cut it short\n"},
+        {"ok\n" + std::string(65535, 'a') + "\nnot reached\n", ": line 2 is longer than 65534 bytes\n"},
+    };
+    for (const auto& c : cases) {
+        app_harness::write_file(s / "in.txt", c.input);
+        const auto o = s.run({"convert", "--table", "3", (s / "in.txt").string()});
         EXPECT_EQ(o.exit_code, 1);
-        EXPECT_EQ(o.out, "");
-        EXPECT_NE(o.err.find("line 2"), std::string::npos) << o.err;
+        EXPECT_EQ(o.out, "ok\n");
+        EXPECT_EQ(o.err, "kvnative: " + (s / "in.txt").string() + c.error);
     }
     const auto longest = s.run({"convert", "--table", "3"}, std::string(65534, 'a'));
     EXPECT_EQ(longest.exit_code, 0);
@@ -66,13 +75,21 @@ TEST(app_convert, usage_errors) {
 }
 
 TEST(app_score, prints_the_score_and_how_it_reads) {
+    const std::string doubt = "the score leaves the split in doubt: ";
+    const std::string or_else = ", or for each 10000 more of the second kind one fewer of the first";
     struct {
         std::string input, score, reading;
     } cases[] = {
-        {"\x80\xac", "10001", "1 byte(s) are letters only when read as Latin 2, 1 only when read as Kamenický"},
-        {"plain ASCII", "0", "0 byte(s) are letters only when read as Latin 2, 0 only when read as Kamenický"},
-        {std::string(10000, '\x80'), "10000",
-         "the text has 10000 bytes or more: the split between Latin 2 and Kamenický letters is no longer certain"},
+        {"\x80\xac", "10001", "2 byte(s) examined; 1 byte(s) are letters only when read as Latin 2, 1 only when read as Kamenický"},
+        {"plain ASCII", "0", "11 byte(s) examined; 0 byte(s) are letters only when read as Latin 2, 0 only when read as Kamenický"},
+        // The walk ends at 0xFF and at NUL; the bytes after it are not examined.
+        {"\xac\xff\xac", "10000", "1 byte(s) examined; 1 byte(s) are letters only when read as Latin 2, 0 only when read as Kamenický"},
+        {std::string("\x80\x00\x80", 3), "1", "1 byte(s) examined; 0 byte(s) are letters only when read as Latin 2, 1 only when read as Kamenický"},
+        // 10000 Kamenický letters score as one Latin 2 letter.
+        {std::string(10000, '\x80'), "10000", "10000 byte(s) examined; " + doubt +
+             "1 byte(s) are letters only when read as Latin 2, 0 only when read as Kamenický" + or_else},
+        // 10000 Latin 2 letters leave no room for 10000 more Kamenický ones.
+        {std::string(10000, '\xac'), "100000000", "10000 byte(s) examined; 10000 byte(s) are letters only when read as Latin 2, 0 only when read as Kamenický"},
     };
     scratch s;
     for (const auto& c : cases) {
@@ -83,17 +100,20 @@ TEST(app_score, prints_the_score_and_how_it_reads) {
     }
 }
 
-TEST(app_score, a_text_longer_than_a_string_is_scored_on_its_first_65534_bytes) {
+TEST(app_score, a_long_text_is_scored_on_the_bytes_the_walk_examines) {
     scratch s;
-    // 0xAC at index 65534 lies beyond the cut; at 62999 it would count.
+    // 0xAC at index 62999 is the last byte examined; at 63000 it is not.
     std::string text(70000, ' ');
     text[62999] = '\xac';
-    text[65534] = '\xac';
+    text[63000] = '\xac';
     app_harness::write_file(s / "long.txt", text);
     const auto o = s.run({"score", (s / "long.txt").string()});
     EXPECT_EQ(o.exit_code, 0);
-    EXPECT_EQ(o.out.substr(0, o.out.find('\n')), "10000");
-    EXPECT_NE(o.err.find("first 65534 bytes"), std::string::npos) << o.err;
+    // As many bytes examined could hold 10000 Kamenický letters, which score the same.
+    EXPECT_EQ(o.out, "10000\n63000 byte(s) examined; the score leaves the split in doubt: 1 byte(s) are letters only "
+                     "when read as Latin 2, 0 only when read as Kamenický, or for each 10000 more of the second kind "
+                     "one fewer of the first\n");
+    EXPECT_EQ(o.err, "");
 }
 
 }  // namespace

@@ -7,13 +7,11 @@
 #include "host/extend.h"
 #include "text/callables.h"
 #include "text/tables.h"
+#include "text/text.h"
 #include "text/walk.h"
 
 namespace text {
 namespace {
-
-// At most this many bytes are examined.
-constexpr std::size_t examined_limit = 63000;
 
 constexpr std::uint32_t table4_mark = 1;
 constexpr std::uint32_t table3_mark = 10000;
@@ -58,7 +56,7 @@ std::uint32_t sum_weights(const unsigned char* s, std::size_t n) {
 // that is not a string scores 0. The text is read in place, never copied.
 void kv_fkod() {
     const auto* s = reinterpret_cast<const unsigned char*>(param_string(1));
-    const std::uint32_t score = s ? sum_weights(s, walk_end(s, examined_limit)) : 0;
+    const std::uint32_t score = s ? sum_weights(s, walk_end(s, fkod_examined_limit)) : 0;
     return_long(static_cast<std::int32_t>(score));
 }
 
