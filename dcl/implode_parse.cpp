@@ -73,10 +73,14 @@ constexpr priced price_of(std::uint32_t bits, token step) {
 using step_table = std::array<priced, block_size + 1>;
 
 // A match length's part of a priced step: its bits (flag, code and extra
-// bits) and the length itself; the distance's part is added to it.
+// bits) and the length itself; the distance's part is added to it. Lengths
+// under 3 are priced as never taken (above any arrival, unreached ones
+// too): the pricing loop may touch them, and a length-2 match is priced
+// with its own distance code elsewhere.
 inline constexpr std::array<priced, tables::max_written_match + 1> length_price = [] {
     std::array<priced, tables::max_written_match + 1> t{};
-    for (unsigned len = 2; len <= tables::max_written_match; ++len)
+    for (unsigned len = 0; len < 3; ++len) t[len] = price_of(2 * no_cost, {});
+    for (unsigned len = 3; len <= tables::max_written_match; ++len)
         t[len] = price_of(tables::match_head[len].count, {static_cast<std::uint16_t>(len), 0});
     return t;
 }();
@@ -299,10 +303,19 @@ struct block_walk {
             if (item == end) return;
         }
         if (item->distance <= 256) price_match(i, 2, item->distance);
+        item += item->length < 3;  // a length-2 match is priced above only
+        // Each match prices the lengths above the one before it up to its
+        // own, four at a time counting down from its own: mostly one turn of
+        // four fixed steps, where a loop over the lengths themselves would
+        // end at a count the data chooses and so mispredict at every match
+        // (a third of the run's mispredictions on text). Lengths a turn
+        // reaches below its range are priced again at its distance, which is
+        // no nearer and so no cheaper: the minimum keeps what they had.
         priced* const to = &best_step[i];
-        for (unsigned len = 3; item != end; ++item) {
+        for (int done = 2; item != end; done = item->length, ++item) {
             const priced base = price_of(here + cost.long_distance[item->distance].count, {0, item->distance});
-            for (; len <= item->length; ++len) to[len] = std::min(to[len], base + length_price[len]);
+            for (int top = item->length; top > done; top -= 4)
+                for (int k = 0; k < 4; ++k) to[top - k] = std::min(to[top - k], base + length_price[top - k]);
         }
     }
 
