@@ -170,10 +170,10 @@ slot_set slots_of(std::uint64_t bytes) {
     top = pos;
 }
 
-// Bytes in common (up to 8) between the 8 bytes at old and `bytes`.
+// Bytes in common (up to 8) between the 8 bytes at old and `bytes` (no
+// difference counts 64 zero bits: 8, without a branch on the data).
 unsigned common_in_8(const std::uint8_t* old, std::uint64_t bytes) {
-    const std::uint64_t diff = load64(old) ^ bytes;
-    return diff ? static_cast<unsigned>(std::countr_zero(diff)) / 8 : 8;
+    return static_cast<unsigned>(std::countr_zero(load64(old) ^ bytes)) / 8;
 }
 
 // Offers a table's candidate at distance d, measured up to 8 bytes; an
@@ -305,17 +305,19 @@ struct block_walk {
         if (item->distance <= 256) price_match(i, 2, item->distance);
         item += item->length < 3;  // a length-2 match is priced above only
         // Each match prices the lengths above the one before it up to its
-        // own, four at a time counting down from its own: mostly one turn of
-        // four fixed steps, where a loop over the lengths themselves would
-        // end at a count the data chooses and so mispredict at every match
-        // (a third of the run's mispredictions on text). Lengths a turn
-        // reaches below its range are priced again at its distance, which is
-        // no nearer and so no cheaper: the minimum keeps what they had.
+        // own, two at a time counting down from its own: mostly one turn of
+        // two fixed steps, where a loop over the lengths themselves would
+        // end at a count the data chooses and so mispredict at nearly every
+        // match (8 % faster on text; turns of four gain half that, turns
+        // of three a little less than two). A length a turn reaches below its
+        // range is priced again at its distance, which is no nearer (the
+        // list's distances rise with its lengths) and so no cheaper: the
+        // minimum keeps what it had.
         priced* const to = &best_step[i];
         for (int done = 2; item != end; done = item->length, ++item) {
             const priced base = price_of(here + cost.long_distance[item->distance].count, {0, item->distance});
-            for (int top = item->length; top > done; top -= 4)
-                for (int k = 0; k < 4; ++k) to[top - k] = std::min(to[top - k], base + length_price[top - k]);
+            for (int top = item->length; top > done; top -= 2)
+                for (int k = 0; k < 2; ++k) to[top - k] = std::min(to[top - k], base + length_price[top - k]);
         }
     }
 
