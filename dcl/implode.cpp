@@ -145,7 +145,7 @@ std::uint16_t dcl_implode(dcl_read_fn read, dcl_write_fn write, std::uint8_t* wo
         if (held > 0) {
             const std::size_t count = dcl_implode_parse::parse(parser, state.window, history_start, block_size, held);
             state.put_tokens(state.window + block_size, dcl_implode_parse::tokens(parser), count);
-            // put() moves bytes only in batches; the bytes the block completed
+            // put() moves whole words only; the bytes the block completed
             // go into the piece now, so that a piece they fill is written
             // before the next read.
             state.flush_bytes();
