@@ -374,14 +374,14 @@ void walk_block(const block_walk& walk, std::array<match_buffer, 2>& lists) {
     v.t.next_insert = std::max(v.end - static_cast<std::uint32_t>(n), v.end - (key_length - 1));
 }
 
-// Follows the arrivals back from the block's end into chosen; gives the
-// token count.
+// Follows the arrivals back from the block's end, storing the tokens from
+// the end of chosen down, so that they lie in order with no pass to reverse
+// them (1-2 % on data of literals); gives the index of the first.
 std::size_t trace_back(const step_table& best_step, std::size_t n, std::array<token, block_size>& chosen) {
-    std::size_t count = 0;
-    for (std::size_t at = n; at > 0; at -= chosen[count++].length)
-        chosen[count] = {static_cast<std::uint16_t>(best_step[at] >> 16), static_cast<std::uint16_t>(best_step[at])};
-    std::reverse(chosen.begin(), chosen.begin() + static_cast<std::ptrdiff_t>(count));
-    return count;
+    std::size_t first = block_size;
+    for (std::size_t at = n; at > 0; at -= chosen[first].length)
+        chosen[--first] = {static_cast<std::uint16_t>(best_step[at] >> 16), static_cast<std::uint16_t>(best_step[at])};
+    return first;
 }
 
 }  // namespace
@@ -394,7 +394,8 @@ struct state {
     pricing cost;
     step_table best_step;
     std::array<match_buffer, 2> lists;
-    std::array<token, block_size> chosen;
+    std::array<token, block_size> chosen;  // the block's tokens: [first, block_size)
+    std::size_t first = 0;
 };
 
 namespace {
@@ -467,10 +468,11 @@ std::size_t parse(state& s, const std::uint8_t* window, std::size_t history_star
     std::fill(s.best_step.begin() + 1, s.best_step.begin() + static_cast<std::ptrdiff_t>(n) + 1,
               price_of(no_cost, {0, 0}));
     walk_block({v, s.cost, s.best_step, window + block_start, n, block_start - history_start}, s.lists);
-    return trace_back(s.best_step, n, s.chosen);
+    s.first = trace_back(s.best_step, n, s.chosen);
+    return block_size - s.first;
 }
 
-const token* tokens(const state& s) { return s.chosen.data(); }
+const token* tokens(const state& s) { return s.chosen.data() + s.first; }
 
 void restart_positions(state& s, std::uint32_t position) {
     match_tables& t = s.tables;
