@@ -11,7 +11,7 @@
 namespace cli {
 namespace {
 
-constexpr std::size_t longest_string = 65534;  // the runtime's strings are shorter than 65535 bytes
+constexpr std::size_t longest_string = string_limit - 1;  // the runtime's longest string
 
 bool has_high_bytes(std::string_view s) {
     for (unsigned char c : s)
@@ -86,10 +86,7 @@ int score_verb(words args) {
     const host::argument call_args[] = {host::by_value(host::string(text))};
     const value_cell result = host::call("KV_FKOD", call_args);
     const std::int32_t score = result.type == type_integer ? result.value.integer : 0;
-    // KV_FKOD's walk ends at the first NUL or 0xFF byte, or at its limit.
-    const std::size_t examined =
-        std::min(text.find_first_of(std::string_view("\0\xff", 2)), std::min(text.size(), text::fkod_examined_limit));
-    out.write(std::to_string(score) + '\n' + reading(score, examined));
+    out.write(std::to_string(score) + '\n' + reading(score, text::fkod_examined(text)));
     out.commit();
     return 0;
 }

@@ -1,6 +1,7 @@
 // KV_FKOD: the code-page score of a text, 10000 for each byte that only a
 // Latin 2 reading makes a national letter (table 3 marks it) plus 1 for each
 // byte that only a Kamenický reading does (table 4 marks it).
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -50,13 +51,19 @@ std::uint32_t sum_weights(const unsigned char* s, std::size_t n) {
     return sum[0] + sum[1] + sum[2] + sum[3];
 }
 
+constexpr std::size_t examined_limit = 63000;
+
 }  // namespace
+
+std::size_t fkod_examined(std::string_view text) {
+    return walk_end(reinterpret_cast<const unsigned char*>(text.data()), std::min(text.size(), examined_limit));
+}
 
 // The walk ends at the first NUL or 0xFF, or after 63000 bytes; a parameter
 // that is not a string scores 0. The text is read in place, never copied.
 void kv_fkod() {
     const auto* s = reinterpret_cast<const unsigned char*>(param_string(1));
-    const std::uint32_t score = s ? sum_weights(s, walk_end(s, fkod_examined_limit)) : 0;
+    const std::uint32_t score = s ? sum_weights(s, walk_end(s, examined_limit)) : 0;
     return_long(static_cast<std::int32_t>(score));
 }
 

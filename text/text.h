@@ -4,10 +4,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace text {
-// KV_FKOD examines at most this many bytes of a text.
-inline constexpr std::size_t fkod_examined_limit = 63000;
+// How many bytes of a text KV_FKOD's walk examines: up to the first NUL or
+// 0xFF byte, at most 63000.
+std::size_t fkod_examined(std::string_view text);
 }  // namespace text
 
 // Enters the callables of this folder in the runtime's symbol table.
