@@ -176,32 +176,37 @@ unsigned common_in_8(const std::uint8_t* old, std::uint64_t bytes) {
     return static_cast<unsigned>(std::countr_zero(load64(old) ^ bytes)) / 8;
 }
 
-// Offers a table's candidate at distance d, measured up to 8 bytes; an
-// empty or too distant entry offers nothing (a harmless byte is compared
-// instead). Forced inline, as are the other small steps of the walk: called
-// as functions they cost a tenth of the run.
-[[gnu::always_inline]] inline void offer_nearest(const std::uint8_t* cur, std::uint64_t bytes, std::uint32_t d,
-                                                 unsigned limit, unsigned reach, match_list& list) {
-    const bool near = d - 1 < reach;  // 1 <= d <= reach
-    const unsigned len = std::min(limit, common_in_8(cur - (near ? d : 1), bytes));
-    list.offer(near ? len : 0, d);
-}
-
 // For (nearly) every length the nearest distance that gives at least it:
 // the short tables (each hit measured up to 8 bytes; a longer one is met
 // again on the chain), then the chain from the nearest candidate outwards,
-// recording each time the longest length grows. A candidate is measured
-// only when it agrees with the bytes up to the one that would make it
-// longer than the longest so far, as far as one 8-byte compare reaches
-// back from that byte: on records, whose candidates often agree at that
-// byte alone, this is 5 % faster than testing the byte itself.
+// recording each time the longest length grows.
+//
+// A table's entry is the latest position with its key's slot: when it is
+// out of reach (or empty), so is every position with that key, and no
+// match of the table's length or longer is within reach. Unless a hash
+// collision has kept the best so far shorter than that length, nothing
+// more can be found and the search ends there, with the same matches as
+// when it goes on (on incompressible data a third less time, on machine
+// code 5 % less).
+//
+// A chain candidate is measured only when it agrees with the bytes up to
+// the one that would make it longer than the longest so far, as far as one
+// 8-byte compare reaches back from that byte: on records, whose candidates
+// often agree at that byte alone, this is 5 % faster than testing the byte
+// itself.
 void find(const view& v, std::uint32_t pos, const slot_set& slots, unsigned limit, unsigned reach, match_list& list) {
     const std::uint8_t* cur = v.at(pos);
     const std::uint64_t bytes = load64(cur);
-    [&]<std::size_t... K>(std::index_sequence<K...>) {
-        (offer_nearest(cur, bytes, pos - v.t.latest[K][slots.short_slot[K]], limit, reach, list), ...);
-    }
-    (std::make_index_sequence<short_lengths::size()>{});
+    // Offers table k's entry; false when it is out of reach.
+    const auto nearest = [&](std::size_t k) {
+        const std::uint32_t d = pos - v.t.latest[k][slots.short_slot[k]];
+        if (d - 1 >= reach) return false;  // not 1 <= d <= reach
+        list.offer(std::min(limit, common_in_8(cur - d, bytes)), d);
+        return true;
+    };
+    // Pairs are exact: after a pair in reach the best is 2 or more.
+    if (!nearest(0) || !nearest(1)) return;
+    if (!nearest(2) && list.best >= 3) return;
     if (limit < key_length || list.best >= limit) return;
     std::uint32_t cand = v.t.head[slots.key_slot];
     std::uint32_t d = pos - cand;
