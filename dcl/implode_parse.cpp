@@ -194,7 +194,8 @@ unsigned common_in_8(const std::uint8_t* old, std::uint64_t bytes) {
 // 8-byte compare reaches back from that byte: on records, whose candidates
 // often agree at that byte alone, this is 5 % faster than testing the byte
 // itself.
-void find(const view& v, std::uint32_t pos, const slot_set& slots, unsigned limit, unsigned reach, match_list& list) {
+match_list find(const view& v, std::uint32_t pos, const slot_set& slots, unsigned limit, unsigned reach, token* item) {
+    match_list list{item};
     const std::uint8_t* cur = v.at(pos);
     const std::uint64_t bytes = load64(cur);
     // Offers table k's entry; false when it is out of reach.
@@ -205,9 +206,9 @@ void find(const view& v, std::uint32_t pos, const slot_set& slots, unsigned limi
         return true;
     };
     // Pairs are exact: after a pair in reach the best is 2 or more.
-    if (!nearest(0) || !nearest(1)) return;
-    if (!nearest(2) && list.best >= 3) return;
-    if (limit < key_length || list.best >= limit) return;
+    if (!nearest(0) || !nearest(1)) return list;
+    if (!nearest(2) && list.best >= 3) return list;
+    if (limit < key_length || list.best >= limit) return list;
     std::uint32_t cand = v.t.head[slots.key_slot];
     std::uint32_t d = pos - cand;
     for (unsigned depth = chain_depth; depth > 0 && d != 0 && d <= reach; --depth) {
@@ -218,13 +219,14 @@ void find(const view& v, std::uint32_t pos, const slot_set& slots, unsigned limi
             const unsigned head_len = common_in_8(old, bytes);
             const unsigned len = head_len < 8 ? std::min(head_len, limit) : common_length(old, cur, limit);
             list.offer(len, d);
-            if (len >= limit) return;
+            if (len >= limit) return list;
         }
         cand = v.t.prev[cand & slot_mask];
         const std::uint32_t next_d = pos - cand;
-        if (next_d <= d) return;  // chains only lead farther back
+        if (next_d <= d) return list;  // chains only lead farther back
         d = next_d;
     }
+    return list;
 }
 
 // Enters every position from next_insert up to before limit whose key bytes
@@ -289,10 +291,10 @@ struct block_walk {
     searched search(std::size_t i, match_buffer& buffer) const {
         const slot_set slots = begin(i, true);
         const auto limit = static_cast<unsigned>(std::min<std::size_t>(tables::max_written_match, n - i));
-        match_list list{buffer.data()};
-        if (limit >= 2)
-            find(v, v.end - static_cast<std::uint32_t>(n - i), slots, limit,
-                 static_cast<unsigned>(std::min<std::size_t>(cost.max_distance, history + i)), list);
+        const match_list list =
+            limit >= 2 ? find(v, v.end - static_cast<std::uint32_t>(n - i), slots, limit,
+                              static_cast<unsigned>(std::min<std::size_t>(cost.max_distance, history + i)), buffer.data())
+                       : match_list{buffer.data()};
         enter(i, slots);
         return {buffer.data(), list.count, list.best};
     }
