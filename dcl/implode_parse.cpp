@@ -111,6 +111,7 @@ struct view {
     const std::uint8_t* window;
     std::uint32_t base;  // stream position of window[0]
     std::uint32_t end;   // stream position after the block
+    std::uint32_t first; // stream position of the first byte of the run in the window
     const std::uint8_t* at(std::uint32_t pos) const { return window + (pos - base); }
 };
 
@@ -162,11 +163,13 @@ slot_set slots_of(std::uint64_t bytes) {
     for (std::size_t k = 0; k < short_lengths::size(); ++k) t.latest[k][slots.short_slot[k]] = pos;
     std::uint32_t& top = t.head[slots.key_slot];
     // pos - 1 starts the same key: within a run of one byte value, link past
-    // the run, to its first position.
+    // the run, to its first position. pos - 1 is that position when pos - 2
+    // holds another byte, or lies before the run's first byte (what the
+    // window holds there is not the run's, and must not decide the link).
     constexpr std::uint64_t key_mask = (std::uint64_t{1} << (8 * key_length)) - 1;
     const bool same_key = top == pos - 1 && ((load64(p - 1) ^ load64(p)) & key_mask) == 0;
     const std::uint32_t before = t.prev[(pos - 1) & slot_mask];
-    t.prev[pos & slot_mask] = same_key && p[-2] == p[0] ? before : top;
+    t.prev[pos & slot_mask] = same_key && pos - 2 >= v.first && p[-2] == p[0] ? before : top;
     top = pos;
 }
 
@@ -481,7 +484,8 @@ std::size_t parse(state& s, const std::uint8_t* window, std::size_t history_star
     match_tables& t = s.tables;
     if (t.next_block > last_block_position) shift_positions(t);
     const std::uint32_t block = t.next_block;
-    const view v{t, window, block - static_cast<std::uint32_t>(block_start), block + static_cast<std::uint32_t>(n)};
+    const view v{t, window, block - static_cast<std::uint32_t>(block_start), block + static_cast<std::uint32_t>(n),
+                 block - static_cast<std::uint32_t>(block_start - history_start)};
     t.next_block = v.end;
     insert_until(v, block);  // the previous block's last positions
     t.next_insert = block;
