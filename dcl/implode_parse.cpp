@@ -156,7 +156,9 @@ slot_set slots_of(std::uint64_t bytes) {
     (short_lengths{});
 }
 
-// Enters position pos (its key_length bytes all in the window).
+// Enters position pos (its key_length bytes all in the window). Forced
+// inline, as are the walk's other small steps: called as functions they
+// cost a tenth of the run.
 [[gnu::always_inline]] inline void insert(const view& v, std::uint32_t pos, const slot_set& slots) {
     const std::uint8_t* p = v.at(pos);
     match_tables& t = v.t;
@@ -189,14 +191,17 @@ unsigned common_in_8(const std::uint8_t* old, std::uint64_t bytes) {
 // match of the table's length or longer is within reach. Unless a hash
 // collision has kept the best so far shorter than that length, nothing
 // more can be found and the search ends there, with the same matches as
-// when it goes on (on incompressible data a third less time, on machine
-// code 5 % less).
+// when it goes on (incompressible data 30 % faster, machine code 3-5 %).
 //
 // A chain candidate is measured only when it agrees with the bytes up to
 // the one that would make it longer than the longest so far, as far as one
 // 8-byte compare reaches back from that byte: on records, whose candidates
 // often agree at that byte alone, this is 5 % faster than testing the byte
 // itself.
+//
+// The list is built in a copy of its own and handed back, so that its
+// count and best stay in registers instead of going through memory at each
+// offer (5 % on machine code).
 match_list find(const view& v, std::uint32_t pos, const slot_set& slots, unsigned limit, unsigned reach, token* item) {
     match_list list{item};
     const std::uint8_t* cur = v.at(pos);
