@@ -111,6 +111,7 @@ struct view {
     const std::uint8_t* window;
     std::uint32_t base;  // stream position of window[0]
     std::uint32_t end;   // stream position after the block
+    std::uint32_t first; // stream position of the first byte of the run in the window
     const std::uint8_t* at(std::uint32_t pos) const { return window + (pos - base); }
 };
 
@@ -155,18 +156,22 @@ slot_set slots_of(std::uint64_t bytes) {
     (short_lengths{});
 }
 
-// Enters position pos (its key_length bytes all in the window).
+// Enters position pos (its key_length bytes all in the window). Forced
+// inline, as are the walk's other small steps: called as functions they
+// cost a tenth of the run.
 [[gnu::always_inline]] inline void insert(const view& v, std::uint32_t pos, const slot_set& slots) {
     const std::uint8_t* p = v.at(pos);
     match_tables& t = v.t;
     for (std::size_t k = 0; k < short_lengths::size(); ++k) t.latest[k][slots.short_slot[k]] = pos;
     std::uint32_t& top = t.head[slots.key_slot];
     // pos - 1 starts the same key: within a run of one byte value, link past
-    // the run, to its first position.
+    // the run, to its first position. pos - 1 is that position when pos - 2
+    // holds another byte, or lies before the run's first byte (what the
+    // window holds there is not the run's, and must not decide the link).
     constexpr std::uint64_t key_mask = (std::uint64_t{1} << (8 * key_length)) - 1;
     const bool same_key = top == pos - 1 && ((load64(p - 1) ^ load64(p)) & key_mask) == 0;
     const std::uint32_t before = t.prev[(pos - 1) & slot_mask];
-    t.prev[pos & slot_mask] = same_key && p[-2] == p[0] ? before : top;
+    t.prev[pos & slot_mask] = same_key && pos - 2 >= v.first && p[-2] == p[0] ? before : top;
     top = pos;
 }
 
@@ -176,36 +181,59 @@ unsigned common_in_8(const std::uint8_t* old, std::uint64_t bytes) {
     return static_cast<unsigned>(std::countr_zero(load64(old) ^ bytes)) / 8;
 }
 
-// Offers a table's candidate at distance d, measured up to 8 bytes; an
-// empty or too distant entry offers nothing (a harmless byte is compared
-// instead). Forced inline, as are the other small steps of the walk: called
-// as functions they cost a tenth of the run.
-[[gnu::always_inline]] inline void offer_nearest(const std::uint8_t* cur, std::uint64_t bytes, std::uint32_t d,
-                                                 unsigned limit, unsigned reach, match_list& list) {
-    const bool near = d - 1 < reach;  // 1 <= d <= reach
-    const unsigned len = std::min(limit, common_in_8(cur - (near ? d : 1), bytes));
-    list.offer(near ? len : 0, d);
-}
-
 // For (nearly) every length the nearest distance that gives at least it:
 // the short tables (each hit measured up to 8 bytes; a longer one is met
 // again on the chain), then the chain from the nearest candidate outwards,
-// recording each time the longest length grows. A candidate is measured
-// only when it agrees with the bytes up to the one that would make it
-// longer than the longest so far, as far as one 8-byte compare reaches
-// back from that byte: on records, whose candidates often agree at that
-// byte alone, this is 5 % faster than testing the byte itself.
-void find(const view& v, std::uint32_t pos, const slot_set& slots, unsigned limit, unsigned reach, match_list& list) {
+// recording each time the longest length grows.
+//
+// A table's entry is the latest position with its key's slot: when it is
+// out of reach (or empty), so is every position with that key, and no
+// match of the table's length or longer is within reach. Unless a hash
+// collision has kept the best so far shorter than that length, nothing
+// more can be found and the search ends there, with the same matches as
+// when it goes on (incompressible data 30 % faster, machine code 3-5 %).
+//
+// A chain candidate is measured only when it agrees with the bytes up to
+// the one that would make it longer than the longest so far, as far as one
+// 8-byte compare reaches back from that byte: on records, whose candidates
+// often agree at that byte alone, this is 5 % faster than testing the byte
+// itself.
+//
+// The list is built in a copy of its own and handed back, so that its
+// count and best stay in registers instead of going through memory at each
+// offer (5 % on machine code).
+match_list find(const view& v, std::uint32_t pos, const slot_set& slots, unsigned limit, unsigned reach, token* item) {
+    match_list list{item};
     const std::uint8_t* cur = v.at(pos);
     const std::uint64_t bytes = load64(cur);
-    [&]<std::size_t... K>(std::index_sequence<K...>) {
-        (offer_nearest(cur, bytes, pos - v.t.latest[K][slots.short_slot[K]], limit, reach, list), ...);
-    }
-    (std::make_index_sequence<short_lengths::size()>{});
-    if (limit < key_length || list.best >= limit) return;
+    // Offers table k's entry; false when it is out of reach.
+    std::uint32_t measured = 0;  // the last entry's distance when its whole length is known
+    const auto nearest = [&](std::size_t k) {
+        const std::uint32_t d = pos - v.t.latest[k][slots.short_slot[k]];
+        if (d - 1 >= reach) return false;  // not 1 <= d <= reach
+        const unsigned common = common_in_8(cur - d, bytes);
+        list.offer(std::min(limit, common), d);
+        measured = common < 8 ? d : 0;
+        return true;
+    };
+    // Pairs are exact: after a pair in reach the best is 2 or more.
+    if (!nearest(0) || !nearest(1)) return list;
+    if (!nearest(2) && list.best >= 3) return list;
+    if (limit < key_length || list.best >= limit) return list;
     std::uint32_t cand = v.t.head[slots.key_slot];
     std::uint32_t d = pos - cand;
-    for (unsigned depth = chain_depth; depth > 0 && d != 0 && d <= reach; --depth) {
+    unsigned depth = chain_depth;
+    // The chain's nearest candidate is mostly the last table's entry: when
+    // that one is measured in full already, it is passed over (as a step of
+    // the chain) without measuring it again (3 % on text and records).
+    if (d == measured) {
+        cand = v.t.prev[cand & slot_mask];
+        const std::uint32_t next_d = pos - cand;
+        if (next_d <= d) return list;
+        d = next_d;
+        --depth;
+    }
+    for (; depth > 0 && d != 0 && d <= reach; --depth) {
         const std::uint8_t* old = cur - d;
         const unsigned probe = std::max(list.best, 7u) - 7;
         const std::uint64_t upto = list.best >= 7 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * list.best + 8)) - 1;
@@ -213,13 +241,14 @@ void find(const view& v, std::uint32_t pos, const slot_set& slots, unsigned limi
             const unsigned head_len = common_in_8(old, bytes);
             const unsigned len = head_len < 8 ? std::min(head_len, limit) : common_length(old, cur, limit);
             list.offer(len, d);
-            if (len >= limit) return;
+            if (len >= limit) return list;
         }
         cand = v.t.prev[cand & slot_mask];
         const std::uint32_t next_d = pos - cand;
-        if (next_d <= d) return;  // chains only lead farther back
+        if (next_d <= d) return list;  // chains only lead farther back
         d = next_d;
     }
+    return list;
 }
 
 // Enters every position from next_insert up to before limit whose key bytes
@@ -284,10 +313,10 @@ struct block_walk {
     searched search(std::size_t i, match_buffer& buffer) const {
         const slot_set slots = begin(i, true);
         const auto limit = static_cast<unsigned>(std::min<std::size_t>(tables::max_written_match, n - i));
-        match_list list{buffer.data()};
-        if (limit >= 2)
-            find(v, v.end - static_cast<std::uint32_t>(n - i), slots, limit,
-                 static_cast<unsigned>(std::min<std::size_t>(cost.max_distance, history + i)), list);
+        const match_list list =
+            limit >= 2 ? find(v, v.end - static_cast<std::uint32_t>(n - i), slots, limit,
+                              static_cast<unsigned>(std::min<std::size_t>(cost.max_distance, history + i)), buffer.data())
+                       : match_list{buffer.data()};
         enter(i, slots);
         return {buffer.data(), list.count, list.best};
     }
@@ -460,7 +489,8 @@ std::size_t parse(state& s, const std::uint8_t* window, std::size_t history_star
     match_tables& t = s.tables;
     if (t.next_block > last_block_position) shift_positions(t);
     const std::uint32_t block = t.next_block;
-    const view v{t, window, block - static_cast<std::uint32_t>(block_start), block + static_cast<std::uint32_t>(n)};
+    const view v{t, window, block - static_cast<std::uint32_t>(block_start), block + static_cast<std::uint32_t>(n),
+                 block - static_cast<std::uint32_t>(block_start - history_start)};
     t.next_block = v.end;
     insert_until(v, block);  // the previous block's last positions
     t.next_insert = block;

@@ -81,9 +81,10 @@ private:
     script* outer_;
 };
 
-// Runs one compression or expansion of s with a zero-filled work buffer.
-inline std::uint16_t implode(script& s, std::uint16_t type, std::uint16_t dsize) {
-    std::vector<std::uint8_t> work(dcl_implode_work_size);
+// Runs one compression or expansion of s with a zero-filled work buffer
+// (for implode, one filled with `fill` when given).
+inline std::uint16_t implode(script& s, std::uint16_t type, std::uint16_t dsize, std::uint8_t fill = 0) {
+    std::vector<std::uint8_t> work(dcl_implode_work_size, fill);
     const acting a(s);
     return dcl_implode(read, write, work.data(), &type, &dsize);
 }

@@ -72,6 +72,26 @@ TEST(runs, a_run_after_others_gives_the_stream_it_gives_alone) {
     expect_each_as_alone(jobs);
 }
 
+TEST(runs, what_the_work_buffer_held_before_changes_no_stream) {
+    // Data that starts with a run of one byte value, and has more of it
+    // later (matched best from the first run's start): a work buffer that
+    // held that byte, or any other, gives the stream a zeroed one does.
+    for (const char value : {'\0', 'A'}) {
+        const std::string run(100, value);
+        const std::string input = run + std::string(50, 'B') + run + "tail";
+        std::vector<std::string> streams;
+        for (const int fill : {0, int{'A'}, 0x55, 0xFF}) {
+            script s;
+            s.input = input;
+            dcl_harness::implode(s, 0, 4096, static_cast<std::uint8_t>(fill));
+            streams.push_back(s.output());
+        }
+        for (std::size_t k = 1; k < streams.size(); ++k)
+            EXPECT_TRUE(streams[k] == streams[0]) << "run of " << int{value} << ", buffer fill " << k;
+        EXPECT_EQ(dcl_harness::expand(streams[0]), input);
+    }
+}
+
 TEST(runs, positions_shifted_back_near_the_counters_end_change_no_stream) {
     // First runs of 5 blocks and more whose positions reach the shift at
     // their first block, at a later one, or only in a later run; the runs
