@@ -2,7 +2,8 @@
 // once, one started from within another's read or write routine, one after
 // another on a thread (whose parser state carries stream positions on from
 // run to run), and across the point where those positions are shifted back.
-// Each gives exactly the stream it gives alone.
+// Each gives exactly the stream it gives alone, whatever its work buffer
+// held before.
 #include <gtest/gtest.h>
 
 #include <cstdint>
