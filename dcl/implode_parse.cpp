@@ -220,6 +220,12 @@ match_list find(const view& v, std::uint32_t pos, const slot_set& slots, unsigne
     if (!nearest(0) || !nearest(1)) return list;
     if (!nearest(2) && list.best >= 3) return list;
     if (limit < key_length || list.best >= limit) return list;
+    // Each link leads to an older position: it was set when its position
+    // was entered, to one entered before it, and a slot of prev is taken
+    // again only 8192 positions later, when its position is out of reach.
+    // So the distance grows at each step, and the walk ends out of reach
+    // (or after chain_depth steps) without a test of its own for that
+    // (1-3 %).
     std::uint32_t cand = v.t.head[slots.key_slot];
     std::uint32_t d = pos - cand;
     unsigned depth = chain_depth;
@@ -228,9 +234,8 @@ match_list find(const view& v, std::uint32_t pos, const slot_set& slots, unsigne
     // the chain) without measuring it again (3 % on text and records).
     if (d == measured) {
         cand = v.t.prev[cand & slot_mask];
-        const std::uint32_t next_d = pos - cand;
-        if (next_d <= d) return list;
-        d = next_d;
+        d = pos - cand;
+        if (d > reach) return list;
         --depth;
     }
     for (; depth > 0 && d != 0 && d <= reach; --depth) {
@@ -244,9 +249,7 @@ match_list find(const view& v, std::uint32_t pos, const slot_set& slots, unsigne
             if (len >= limit) return list;
         }
         cand = v.t.prev[cand & slot_mask];
-        const std::uint32_t next_d = pos - cand;
-        if (next_d <= d) return list;  // chains only lead farther back
-        d = next_d;
+        d = pos - cand;
     }
     return list;
 }
