@@ -220,6 +220,12 @@ match_list find(const view& v, std::uint32_t pos, const slot_set& slots, unsigne
     if (!nearest(0) || !nearest(1)) return list;
     if (!nearest(2) && list.best >= 3) return list;
     if (limit < key_length || list.best >= limit) return list;
+    // Each link leads to an older position: it was set when its position
+    // was entered, to one entered before it, and a slot of prev is taken
+    // again only 8192 positions later, when its position is out of reach.
+    // So the distance grows at each step, and the walk ends out of reach
+    // (or after chain_depth steps) without a test of its own for that
+    // (1-3 %).
     std::uint32_t cand = v.t.head[slots.key_slot];
     std::uint32_t d = pos - cand;
     unsigned depth = chain_depth;
@@ -228,9 +234,8 @@ match_list find(const view& v, std::uint32_t pos, const slot_set& slots, unsigne
     // the chain) without measuring it again (3 % on text and records).
     if (d == measured) {
         cand = v.t.prev[cand & slot_mask];
-        const std::uint32_t next_d = pos - cand;
-        if (next_d <= d) return list;
-        d = next_d;
+        d = pos - cand;
+        if (d > reach) return list;
         --depth;
     }
     for (; depth > 0 && d != 0 && d <= reach; --depth) {
@@ -244,9 +249,7 @@ match_list find(const view& v, std::uint32_t pos, const slot_set& slots, unsigne
             if (len >= limit) return list;
         }
         cand = v.t.prev[cand & slot_mask];
-        const std::uint32_t next_d = pos - cand;
-        if (next_d <= d) return list;  // chains only lead farther back
-        d = next_d;
+        d = pos - cand;
     }
     return list;
 }
@@ -285,10 +288,14 @@ struct block_walk {
         best_step[to] = std::min(best_step[to], price_of(bits, step));
     }
 
-    // Prices a match of length len at distance d from block position i.
-    [[gnu::always_inline]] inline void price_match(std::size_t i, unsigned len, std::uint16_t d) const {
+    // The priced step of a match of length len at distance d from block
+    // position i, and its pricing.
+    [[gnu::always_inline]] inline priced match_step(std::size_t i, unsigned len, std::uint16_t d) const {
         const tables::bit_run dist = len == 2 ? tables::distance_k2[d] : cost.long_distance[d];
-        relax(i + len, bits_to(i) + tables::match_head[len].count + dist.count, {static_cast<std::uint16_t>(len), d});
+        return price_of(bits_to(i) + tables::match_head[len].count + dist.count, {static_cast<std::uint16_t>(len), d});
+    }
+    [[gnu::always_inline]] inline void price_match(std::size_t i, unsigned len, std::uint16_t d) const {
+        best_step[i + len] = std::min(best_step[i + len], match_step(i, len, d));
     }
 
     struct searched {
@@ -359,13 +366,20 @@ struct block_walk {
     // literal near its end (with 4 bytes or more left, a literal and then
     // the rest costs more than the rest at once: a literal is 5 bits or
     // more, one byte less of match saves at most 2).
+    //
+    // Every rest ends at end: the least of them is kept in a register and
+    // stored once, where storing each would chain every position's step
+    // through a store and a load at the same place (1 % on records and
+    // machine code).
     void cover(std::size_t from, std::size_t end, std::uint16_t d) const {
+        priced to_end = ~priced{0};
         for (std::size_t i = from; i < end; ++i) {
             enter(i, begin(i, i + 2 >= end));
             const auto rest = static_cast<unsigned>(end - i);
             if (rest < 4) relax(i + 1, bits_to(i) + cost.literal[bytes[i]].count, {1, 0});
-            if (rest >= 3 || (rest == 2 && d <= 256)) price_match(i, rest, d);
+            if (rest >= 3 || (rest == 2 && d <= 256)) to_end = std::min(to_end, match_step(i, rest, d));
         }
+        best_step[end] = std::min(best_step[end], to_end);
     }
 };
 
